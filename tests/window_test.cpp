@@ -191,6 +191,31 @@ private Q_SLOTS:
         for (int i = 0; i <= 60; ++i) QVERIFY(slot(i)->text().isEmpty());
     }
 
+    // The program's icon: a white window body under a cyan title bar, at 32
+    // and at 16 pixels; the 2-colour image travels along in the resource.
+    void icon() {
+        const QIcon icon = window_->windowIcon();
+        QVERIFY(!icon.isNull());
+        for (int side : {32, 16}) {
+            const QImage image = icon.pixmap(QSize(side, side), 1.0).toImage();
+            QCOMPARE(image.size(), QSize(side, side));
+            QSet<QRgb> colours;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) colours << image.pixel(x, y);
+            }
+            QVERIFY(colours.contains(qRgb(0xFF, 0xFF, 0xFF)));
+            QVERIFY(colours.contains(qRgb(0x00, 0xFF, 0xFF)));
+            QVERIFY(colours.size() <= 17);  // 16 colours and transparency
+        }
+        QImage mono(":/icon/vantrel2-32-mono.xpm");
+        QCOMPARE(mono.size(), QSize(32, 32));
+        QSet<QRgb> colours;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) colours << mono.pixel(x, y);
+        }
+        QVERIFY(colours.size() <= 3);  // 2 colours and transparency
+    }
+
     void controlTable_data() {
         QTest::addColumn<QString>("container");
         QTest::addColumn<QRect>("geometry");

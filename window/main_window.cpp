@@ -20,6 +20,10 @@
 
 #include "control_fields.h"
 
+// The icon's images live in this static library's resource, which the linker
+// would drop unless something refers to it.
+static void InitWindowResource() { Q_INIT_RESOURCE(window); }
+
 namespace vantrel2 {
 namespace {
 
@@ -188,6 +192,16 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
     return frame;
 }
 
+// The 32 × 32 and 16 × 16 images in 16 colours; the 2-colour 32 × 32 image
+// is in the resource for displays of two colours, which Qt does not drive.
+QIcon ProgramIcon() {
+    InitWindowResource();
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icon/vantrel2-32.xpm"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icon/vantrel2-16.xpm"), QSize(16, 16));
+    return icon;
+}
+
 QLineEdit* MakeLineEdit(QWidget* parent, const QString& name, Twips place) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -203,6 +217,7 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator)
     : generator_(std::move(generator)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vantrel2-Korimbo配套软件-Zelvik"));
+    setWindowIcon(ProgramIcon());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kBackground);
     setPalette(palette);
