@@ -565,6 +565,9 @@ private Q_SLOTS:
         typeProduct("椅子");
         for (int press = 0; press < 3; ++press) QTest::mouseClick(faming(), Qt::LeftButton);
         QVERIFY(!text2()->toPlainText().isEmpty());
+        for (int i = 0; i < 60; ++i) {
+            QCOMPARE(slot(i)->text(), Q(vantrel2::SlotText(vantrel2::FillingWords2, i)));
+        }
         for (int i : {0, 30, 60}) {
             slot(i)->setFocus();
             typeText(slot(i), "看不见的字");

@@ -310,10 +310,12 @@ void MainWindow::Form_Load() {
 }
 
 void MainWindow::faming_Click() {
+    bool failed = true;
     QString failure;
+    fields_->BeginRun();
     try {
         vantrel2::faming_Click(*fields_, *generator_);
-        return;
+        failed = false;
     } catch (const RunTimeError& error) {
         failure = QString::fromUtf8(error.what());
     } catch (const std::exception& error) {
@@ -321,8 +323,12 @@ void MainWindow::faming_Click() {
     } catch (...) {
         failure = QStringLiteral("运行时错误：未知错误。");
     }
-    QMessageBox::critical(this, QStringLiteral("Vantrel2"),
-                          QStringLiteral("发明没有完成。\n") + failure);
+    // A failed run leaves the fields as it had written them up to the failure.
+    fields_->EndRun();
+    if (failed) {
+        QMessageBox::critical(this, QStringLiteral("Vantrel2"),
+                              QStringLiteral("发明没有完成。\n") + failure);
+    }
 }
 
 void MainWindow::Form_Unload() {
