@@ -316,6 +316,11 @@ private Q_SLOTS:
         QCOMPARE(font.pointSizeF(), 10.5);
         QCOMPARE(font.weight(), QFont::Bold);
         QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
+        // Only installed faces are asked for: a face that is not there costs
+        // a fallback search at every start.
+        for (const QString& family : font.families()) {
+            QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family));
+        }
         const QString face = QFontInfo(font).family();
         QVERIFY2(QFontDatabase::writingSystems(face).contains(QFontDatabase::SimplifiedChinese),
                  qPrintable(face + " does not write Chinese"));

@@ -161,6 +161,9 @@ QFont FrameFont() {
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
+    // Auto-hinting a Ming face's intricate outlines costs milliseconds at
+    // start and changes nothing that shows at this size.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
