@@ -8,9 +8,9 @@
 // the toolkit, its font database and the Chinese fonts, as a user's start
 // does.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>

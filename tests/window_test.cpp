@@ -71,10 +71,10 @@ struct BoxRow {
     int tabIndex;
 };
 const BoxRow kBoxes[] = {
-    {"动物1", 240, 360, 25},  {"植物1", 1200, 360, 24},  {"自然1", 2160, 360, 23},
-    {"人造1", 3120, 360, 22}, {"部位1", 4080, 360, 21},  {"动作1", 5040, 360, 20},
-    {"颜色1", 6000, 360, 19}, {"味道1", 6960, 360, 18},  {"负面1", 7920, 360, 17},
-    {"充入1", 8880, 360, 16}, {"动物2", 240, 1080, 15},  {"植物2", 1200, 1080, 14},
+    {"动物1", 240, 360, 25},   {"植物1", 1200, 360, 24},  {"自然1", 2160, 360, 23},
+    {"人造1", 3120, 360, 22},  {"部位1", 4080, 360, 21},  {"动作1", 5040, 360, 20},
+    {"颜色1", 6000, 360, 19},  {"味道1", 6960, 360, 18},  {"负面1", 7920, 360, 17},
+    {"充入1", 8880, 360, 16},  {"动物2", 240, 1080, 15},  {"植物2", 1200, 1080, 14},
     {"自然2", 2160, 1080, 13}, {"人造2", 3120, 1080, 12}, {"部位2", 4080, 1080, 11},
     {"动作2", 5040, 1080, 10}, {"颜色2", 6000, 1080, 9},  {"味道2", 6960, 1080, 8},
     {"负面2", 7920, 1080, 7},  {"充入2", 8880, 1080, 6},
@@ -327,7 +327,8 @@ private Q_SLOTS:
 
         const QFont defaultFont = QApplication::font();
         const QColor defaultText = QApplication::palette().color(QPalette::WindowText);
-        for (QWidget* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* child :
+             frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             QCOMPARE(child->font(), defaultFont);
             QCOMPARE(child->palette().color(QPalette::WindowText), defaultText);
             QCOMPARE(child->palette().color(QPalette::Text),
@@ -390,7 +391,8 @@ private Q_SLOTS:
             const QRect r = slot(i)->geometry();
             for (const QPoint& p : {r.topLeft(), r.bottomRight(), r.center()}) {
                 QWidget* top = window_->childAt(p);
-                QVERIFY(top == find<QWidget>("Frame6") || top->parentWidget()->objectName() == "Frame6");
+                QVERIFY(top == find<QWidget>("Frame6") ||
+                        top->parentWidget()->objectName() == "Frame6");
             }
         }
     }
@@ -458,20 +460,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("animal and colour") << QList<int>{1, 7} << QList<float>{Pick(0, 60), Pick(0, 14)}
-                                           << "椅子" << "老虎形红色的椅子";
+        QTest::newRow("animal and colour")
+            << QList<int>{1, 7} << QList<float>{Pick(0, 60), Pick(0, 14)} << "椅子"
+            << "老虎形红色的椅子";
         QTest::newRow("last words of their lists")
             << QList<int>{8, 20, 1} << QList<float>{Pick(59, 60), Pick(9, 10), Pick(6, 7)} << "椅子"
             << "长颈鹿形味味并充有隔热材料的的椅子";
         QTest::newRow("second row alone takes the lead")
-            << QList<int>{11} << QList<float>{Pick(13, 60)} << "灯" << "蛇形的灯";
-        QTest::newRow("position after another") << QList<int>{15, 3} << QList<float>{Pick(2, 24), Pick(3, 14)}
-                                                << "伞" << "海洋3样子在图案整体混合的伞";
+            << QList<int>{11} << QList<float>{Pick(13, 60)} << "灯"
+            << "蛇形的灯";
+        QTest::newRow("position after another")
+            << QList<int>{15, 3} << QList<float>{Pick(2, 24), Pick(3, 14)} << "伞"
+            << "海洋3样子在图案整体混合的伞";
         QTest::newRow("a blank product is joined unchanged")
-            << QList<int>{16} << QList<float>{Pick(0, 24)} << "  " << "粉碎的  ";
+            << QList<int>{16} << QList<float>{Pick(0, 24)} << "  "
+            << "粉碎的  ";
         QTest::newRow("empty product") << QList<int>{1, 7} << QList<float>{0.f, 0.f} << ""
                                        << "";
-        QTest::newRow("no box") << QList<int>{} << QList<float>{} << "椅子" << "";
+        QTest::newRow("no box") << QList<int>{} << QList<float>{} << "椅子"
+                                << "";
     }
     void clickComposes() {
         QFETCH(QList<int>, ticked);

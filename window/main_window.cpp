@@ -138,9 +138,12 @@ QString ToQString(std::u16string_view text) {
 // never fall to a Latin face.
 QFont FrameFont() {
     static const std::array kSongFaces = {
-        QStringLiteral("宋体"),           QStringLiteral("SimSun"),
-        QStringLiteral("NSimSun"),        QStringLiteral("AR PL UMing CN"),
-        QStringLiteral("AR PL SungtiL GB"), QStringLiteral("Noto Serif CJK SC"),
+        QStringLiteral("宋体"),
+        QStringLiteral("SimSun"),
+        QStringLiteral("NSimSun"),
+        QStringLiteral("AR PL UMing CN"),
+        QStringLiteral("AR PL SungtiL GB"),
+        QStringLiteral("Noto Serif CJK SC"),
         QStringLiteral("Source Han Serif SC"),
     };
     const QStringList installed = QFontDatabase::families();
@@ -216,8 +219,7 @@ QLineEdit* MakeLineEdit(QWidget* parent, const QString& name, Twips place) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::unique_ptr<Generator> generator)
-    : generator_(std::move(generator)) {
+MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::move(generator)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vantrel2-Korimbo配套软件-Zelvik"));
     setWindowIcon(ProgramIcon());
@@ -242,8 +244,8 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator)
 
     const QFont frameFont = FrameFont();
 
-    QGroupBox* frame3 = MakeFrame(this, "Frame3", QStringLiteral("要发明的产品"), kFrame3,
-                                  frameFont, nullptr);
+    QGroupBox* frame3 =
+        MakeFrame(this, "Frame3", QStringLiteral("要发明的产品"), kFrame3, frameFont, nullptr);
     QLineEdit* text3 = MakeLineEdit(frame3, QStringLiteral("Text3"), kText3);
     KeepDefaultLook(text3);
     tabOrder.emplace_back(kText3Tab, text3);
@@ -256,8 +258,8 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator)
     faming->setDefault(false);
     tabOrder.emplace_back(kFamingTab, faming);
 
-    QGroupBox* frame1 = MakeFrame(this, "Frame1", QStringLiteral("发明结果："), kFrame1, frameFont,
-                                  &kFrameCaption);
+    QGroupBox* frame1 =
+        MakeFrame(this, "Frame1", QStringLiteral("发明结果："), kFrame1, frameFont, &kFrameCaption);
     text2_ = new QPlainTextEdit(frame1);
     text2_->setObjectName(QStringLiteral("Text2"));
     text2_->setGeometry(Pixels(kText2));
@@ -268,8 +270,8 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator)
     KeepDefaultLook(text2_);
     tabOrder.emplace_back(kText2Tab, text2_);
 
-    QGroupBox* frame6 = MakeFrame(this, "Frame6", QStringLiteral("组合选择"), kFrame6, frameFont,
-                                  &kFrameCaption);
+    QGroupBox* frame6 =
+        MakeFrame(this, "Frame6", QStringLiteral("组合选择"), kFrame6, frameFont, &kFrameCaption);
     std::array<QCheckBox*, kBoxCount> boxes{};
     for (int k = 0; k < kBoxCount; ++k) {
         const BoxRow& row = kBoxes[static_cast<std::size_t>(k)];
@@ -335,8 +337,11 @@ void MainWindow::faming_Click() {
 }
 
 void MainWindow::Form_Unload() {
-    // The only window: the program ends with it, asking nothing, saving nothing.
-    QCoreApplication::exit(0);
+    // The only window: the program ends with it, with status 0, asking
+    // nothing and saving nothing. quit() and not exit(): with no event loop
+    // running (a test closing the window) exit() would make the next loop
+    // return at once.
+    QCoreApplication::quit();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
