@@ -6,7 +6,9 @@
 // --startup-child=window or --startup-child=empty, from its spawn until the
 // child reports the first paint of its window. Only a fresh process loads
 // the toolkit, its font database and the Chinese fonts, as a user's start
-// does.
+// does. A fresh process takes 50 to 100 ms here and the machine's speed
+// drifts from minute to minute, so compare the two with
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
