@@ -169,7 +169,11 @@ private Q_SLOTS:
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
-    void cleanup() { window_.reset(); }
+    void cleanup() {
+        window_.reset();
+        // A message box that never came leaves its answering timer behind.
+        qDeleteAll(findChildren<QTimer*>());
+    }
 
     void startsShownCentredAndEmpty() {
         QCOMPARE(window_->objectName(), "main");
@@ -524,6 +528,19 @@ private Q_SLOTS:
             QCOMPARE(slot(i)->text(), Q(vantrel2::SlotText(vantrel2::TasteWords, i)));
         }
         QVERIFY(slot(60)->text().isEmpty());
+    }
+
+    // The whole run happens inside the click: nothing queued before it runs
+    // until the handler has returned.
+    void runNeverYields() {
+        for (int k = 1; k <= 20; ++k) tick(k);
+        typeProduct("椅子");
+        bool queuedRan = false;
+        QTimer::singleShot(0, this, [&queuedRan] { queuedRan = true; });
+        faming()->click();
+        QVERIFY(!queuedRan);
+        QVERIFY(text2()->toPlainText().endsWith("的椅子"));
+        QTRY_VERIFY(queuedRan);
     }
 
     void greyedBoxIsNotTicked() {
