@@ -14,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 #include <deque>
@@ -282,6 +285,17 @@ private Q_SLOTS:
             QVERIFY(!text->isReadOnly());
             QCOMPARE(text->toPlainText(), longText);
         }
+    }
+
+    // A result longer than Text2 is wide wraps at its right edge, and no
+    // scroll bar appears.
+    void resultWraps() {
+        text2()->setFocus();
+        typeText(text2(), QString(120, QChar(u'长')));
+        QTest::qWait(20);
+        QVERIFY(text2()->document()->firstBlock().layout()->lineCount() > 1);
+        QVERIFY(!text2()->horizontalScrollBar()->isVisible());
+        QVERIFY(!text2()->verticalScrollBar()->isVisible());
     }
 
     // Every slot: a real, empty, focusable line edit in `main`, black, lying
