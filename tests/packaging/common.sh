@@ -1,4 +1,6 @@
-# Shared by the packaging tests: sourced, not run.
+# shellcheck shell=bash disable=SC2154
+# Shared by the packaging tests: sourced, not run. The sourcing script sets
+# here to its own folder.
 set -euo pipefail
 
 # Exit code that CTest reports as a skipped test (SKIP_RETURN_CODE).

@@ -17,7 +17,7 @@ debs=("$scratch"/out/vantrel2_1.03.0001_*.deb)
 deb=${debs[0]}
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-expected=(./usr/bin/vantrel2 ./usr/share/applications/vantrel2.desktop ./usr/share/metainfo/$kMetainfo)
+expected=(./usr/bin/vantrel2 ./usr/share/applications/vantrel2.desktop "./usr/share/metainfo/$kMetainfo")
 for size in "${kHicolorSizes[@]}"; do
     expected+=("./usr/share/icons/hicolor/${size}x$size/apps/vantrel2.png")
 done
@@ -33,7 +33,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Description) ]] || fail "no Description"
 depends=$(field Depends)
 for package in libqt6core6 libqt6widgets6 libc6 fonts-arphic-uming fonts-wqy-microhei; do
-    [[ ,$depends, =~ [,\ ]$package[\ ,] ]] || fail "Depends lacks $package: $depends"
+    [[ ,$depends, =~ [,\ ]${package}[\ ,] ]] || fail "Depends lacks $package: $depends"
 done
 
 dpkg-deb -x "$deb" "$scratch/root"
