@@ -6,6 +6,7 @@
 #
 #   deb_test.sh BUILD_DIR ART_DIR
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=common.sh
 source "$here/common.sh"
 build=$1 art=$2
 need cpack dpkg-deb dpkg-shlibdeps file readelf desktop-file-validate appstreamcli python3

@@ -5,6 +5,7 @@
 #
 #   icons_test.sh MAKE_ICONS ICON_BUILD_DIR ART_DIR
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=common.sh
 source "$here/common.sh"
 make_icons=$1 built=$2 art=$3
 need icotool python3

@@ -4,6 +4,7 @@
 #
 #   install_test.sh BUILD_DIR ART_DIR
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=common.sh
 source "$here/common.sh"
 build=$1 art=$2
 need desktop-file-validate appstreamcli python3
