@@ -19,7 +19,7 @@ struct Category {
     int order;  // also the number of the box that switches the row on
     std::u16string_view caption;
     const WordList* list;
-    int DrawCount;  // the draw takes an index in 0..DrawCount-1
+    int DrawCount;            // the draw takes an index in 0..DrawCount-1
     Template LeadTemplate;    // when the result text is still empty
     Template FollowTemplate;  // otherwise; appended to the result text
 };

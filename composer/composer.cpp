@@ -1,7 +1,7 @@
 #include "composer.h"
 
-#include <chrono>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -13,7 +13,8 @@ constexpr bool TableHoldsItsInvariants() {
         // The draw covers exactly the list's real words...
         if (row.DrawCount != static_cast<int>(row.list->words.size())) return false;
         // ...and every filler text has two digits.
-        if (row.list->firstFillerSlot < 9 || row.list->firstFillerSlot > kListSlotCount) return false;
+        if (row.list->firstFillerSlot < 9 || row.list->firstFillerSlot > kListSlotCount)
+            return false;
     }
     return true;
 }
@@ -27,8 +28,7 @@ constexpr std::uint64_t Mix(std::uint64_t z) {
 }
 
 std::uint64_t ClockReading() {
-    return static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 // x = u * N in double precision (exact: u has 24 significant bits) with the
@@ -143,18 +143,16 @@ void NoSuchSlot(int slot) {
     throw RunTimeError("运行时错误：词槽 Text1(" + std::to_string(slot) + ") 不存在。");
 }
 
-bool MemoryFields::IsChecked(int box) const {
-    return boxes_[BoxIndex(box)] == Box::Ticked;
-}
+bool MemoryFields::IsChecked(int box) const { return boxes_[BoxIndex(box)] == Box::Ticked; }
 
-void MemoryFields::SetBox(int box, Box state) {
-    boxes_[BoxIndex(box)] = state;
-}
+void MemoryFields::SetBox(int box, Box state) { boxes_[BoxIndex(box)] = state; }
 
 std::u16string MemoryFields::GetResultText() const { return result_; }
 void MemoryFields::SetResultText(std::u16string_view text) { result_ = text; }
 std::u16string MemoryFields::GetProductText() const { return product_; }
 std::u16string MemoryFields::GetWordSlot(int slot) const { return slots_[SlotIndex(slot)]; }
-void MemoryFields::SetWordSlot(int slot, std::u16string_view text) { slots_[SlotIndex(slot)] = text; }
+void MemoryFields::SetWordSlot(int slot, std::u16string_view text) {
+    slots_[SlotIndex(slot)] = text;
+}
 
 }  // namespace vantrel2

@@ -1,3 +1,5 @@
+#include "composer.h"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -8,8 +10,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "composer.h"
 
 namespace vantrel2 {
 namespace {
@@ -262,7 +262,8 @@ protected:
 
     void ExpectSlotsHold(const WordList& list) {
         for (int slot = 0; slot < kListSlotCount; ++slot) {
-            EXPECT_EQ(Utf8(fields.GetWordSlot(slot)), Utf8(SlotText(list, slot))) << "slot " << slot;
+            EXPECT_EQ(Utf8(fields.GetWordSlot(slot)), Utf8(SlotText(list, slot)))
+                << "slot " << slot;
         }
         EXPECT_EQ(Utf8(fields.GetWordSlot(60)), "旧") << "slot 60";
     }
@@ -340,8 +341,8 @@ INSTANTIATE_TEST_SUITE_P(Composer, SlotTextTest, testing::ValuesIn(kSlotTexts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WordLists, HoldTheirWordsInAllAndNoFillerAmongThem) {
-    const WordList* all[] = {&AnimalWords,   &PlantWords,    &NatureWords, &ManMadeWords1,
-                             &PositionWords, &ActionWords,   &ColourWords, &TasteWords,
+    const WordList* all[] = {&AnimalWords,   &PlantWords,    &NatureWords,   &ManMadeWords1,
+                             &PositionWords, &ActionWords,   &ColourWords,   &TasteWords,
                              &NegativeWords, &FillingWords1, &ManMadeWords2, &FillingWords2};
     std::size_t words = 0;
     std::set<std::u16string_view> distinct;
@@ -392,9 +393,9 @@ const FaultCase kFaults[] = {
     {"SignallingNaN", std::numeric_limits<float>::signaling_NaN(), 7},
     {"QuietNaN", std::numeric_limits<float>::quiet_NaN(), 7},
     {"Infinity", std::numeric_limits<float>::infinity(), 7},
-    {"IndexBeyondSixteenBits", 1000.0f, 11},   // 60000
-    {"IndexBeyondTheSlots", 1000.0f, 8},       // slot 10000
-    {"NegativeIndex", -0.5f, 8},               // slot -5
+    {"IndexBeyondSixteenBits", 1000.0f, 11},  // 60000
+    {"IndexBeyondTheSlots", 1000.0f, 8},      // slot 10000
+    {"NegativeIndex", -0.5f, 8},              // slot -5
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
