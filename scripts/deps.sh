@@ -16,6 +16,10 @@ build_packages=(
 test_packages=(
     libgtest-dev libbenchmark-dev
     xauth xvfb
+    # Packaging tests: icons, the Windows resource script, the desktop entry
+    # and metainfo, and the Debian package (shlibdeps needs dpkg-dev and file).
+    icoutils binutils-mingw-w64-x86-64 desktop-file-utils appstream
+    dpkg-dev file python3
 )
 
 wanted=("${build_packages[@]}")

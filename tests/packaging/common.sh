@@ -1,0 +1,95 @@
+# shellcheck shell=bash disable=SC2154
+# Shared by the packaging tests: sourced, not run. The sourcing script sets
+# here to its own folder.
+set -euo pipefail
+
+# Exit code that CTest reports as a skipped test (SKIP_RETURN_CODE).
+readonly kSkip=77
+readonly kHicolorSizes=(16 32 48 64 128 256)
+readonly kMetainfo=org.vantrel2.vantrel2.metainfo.xml
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Skips the test, with the reason, when a tool that deps.sh installs is absent.
+need() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed (scripts/deps.sh test installs it)"
+            exit "$kSkip"
+        fi
+    done
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+finish() {
+    if ((failures > 0)); then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "all checks passed"
+}
+
+# The art an installed hicolor icon of SIZE must show: sizes that 32 divides
+# come from the 32 x 32 art, the others from the 16 x 16 one.
+art_for_size() {
+    if (($1 % 32 == 0)); then echo vantrel2-32.xpm; else echo vantrel2-16.xpm; fi
+}
+
+# Checks an installed tree below PREFIX (/usr or a temporary prefix): every
+# file present, the desktop entry and metainfo valid, and what they name
+# (program, icon, desktop entry) found in the same tree. ART_DIR holds the art.
+check_tree() {
+    local prefix=$1 art_dir=$2
+    local desktop=$prefix/share/applications/vantrel2.desktop
+    local metainfo=$prefix/share/metainfo/$kMetainfo
+
+    [[ -x $prefix/bin/vantrel2 ]] || fail "no executable $prefix/bin/vantrel2"
+    [[ -f $desktop ]] || fail "no desktop entry $desktop"
+    [[ -f $metainfo ]] || fail "no metainfo $metainfo"
+    local size icon
+    for size in "${kHicolorSizes[@]}"; do
+        icon=$prefix/share/icons/hicolor/${size}x$size/apps/vantrel2.png
+        if [[ ! -f $icon ]]; then
+            fail "no ${size}x$size icon $icon"
+        elif ! python3 "$here/png_matches_art.py" "$art_dir/$(art_for_size "$size")" "$icon" >/dev/null; then
+            fail "$icon does not show the art:" \
+                "$(python3 "$here/png_matches_art.py" "$art_dir/$(art_for_size "$size")" "$icon")"
+        fi
+    done
+    [[ -f $desktop && -f $metainfo ]] || return 0
+
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+
+    entry() { sed -n "s/^$1=//p" "$desktop"; }
+    [[ $(entry Name) == Vantrel2 ]] || fail "Name is '$(entry Name)', not Vantrel2"
+    local key
+    for key in 'Name\[zh_CN\]' 'Comment\[zh_CN\]'; do
+        LC_ALL=C.UTF-8 grep -qP '\p{Han}' <<<"$(entry "$key")" || fail "no Chinese $key in the desktop entry"
+    done
+    local exec
+    exec=$(entry Exec)
+    exec=${exec%% *}
+    [[ -n $exec && -x $prefix/bin/$exec ]] || fail "Exec '$exec' is not an installed program"
+    local icon_name
+    icon_name=$(entry Icon)
+    for size in 16 32; do
+        [[ -f $prefix/share/icons/hicolor/${size}x$size/apps/$icon_name.png ]] ||
+            fail "Icon '$icon_name' has no ${size}x$size image"
+    done
+    grep -q '^Categories=.\+;' "$desktop" || fail "no Categories in the desktop entry"
+
+    grep -q "<id>${kMetainfo%.metainfo.xml}</id>" "$metainfo" || fail "metainfo id does not match its file name"
+    grep -q '<launchable type="desktop-id">vantrel2.desktop</launchable>' "$metainfo" ||
+        fail "metainfo does not launch vantrel2.desktop"
+    grep -q '<release version="1.03.0001"' "$metainfo" || fail "metainfo has no release 1.03.0001"
+    LC_ALL=C.UTF-8 grep -zqP '(?s)<description>.*<p xml:lang="zh_CN">[^<]*\p{Han}' "$metainfo" ||
+        fail "metainfo has no Simplified Chinese description"
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# cpack -G DEB makes a package of the built tree: its file list holds the
+# program and everything of the desktop, its control fields depend on Qt's
+# libraries (from shlibdeps) and on the Chinese fonts, and its contents,
+# unpacked with no build tree in sight, are a valid, self-contained install.
+#
+#   deb_test.sh BUILD_DIR ART_DIR
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=common.sh
+source "$here/common.sh"
+build=$1 art=$2
+need cpack dpkg-deb dpkg-shlibdeps file readelf desktop-file-validate appstreamcli python3
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "cpack -G DEB failed"; finish; }
+debs=("$scratch"/out/vantrel2_1.03.0001_*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { ls "$scratch/out"; fail "no vantrel2_1.03.0001 package"; finish; }
+deb=${debs[0]}
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+expected=(./usr/bin/vantrel2 ./usr/share/applications/vantrel2.desktop "./usr/share/metainfo/$kMetainfo")
+for size in "${kHicolorSizes[@]}"; do
+    expected+=("./usr/share/icons/hicolor/${size}x$size/apps/vantrel2.png")
+done
+for file in "${expected[@]}"; do
+    grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
+done
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == vantrel2 ]] || fail "Package is '$(field Package)'"
+[[ $(field Version) == 1.03.0001 ]] || fail "Version is '$(field Version)'"
+[[ -n $(field Section) ]] || fail "no Section"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^\>@]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+[[ -n $(field Description) ]] || fail "no Description"
+depends=$(field Depends)
+for package in libqt6core6 libqt6widgets6 libc6 fonts-arphic-uming fonts-wqy-microhei; do
+    [[ ,$depends, =~ [,\ ]${package}[\ ,] ]] || fail "Depends lacks $package: $depends"
+done
+
+dpkg-deb -x "$deb" "$scratch/root"
+check_tree "$scratch/root/usr" "$art"
+program=$scratch/root/usr/bin/vantrel2
+if readelf -d "$program" | grep -E 'RPATH|RUNPATH'; then
+    fail "the packaged program keeps a run path into the build tree"
+fi
+if readelf -S "$program" | grep -q '\.debug_info'; then
+    fail "the packaged program is not stripped"
+fi
+missing=$(ldd "$program" | grep 'not found' || true)
+[[ -z $missing ]] || fail "the packaged program misses libraries: $missing"
+
+finish
