@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -163,14 +164,20 @@ private:
         return {with, without};
     }
 
-private Q_SLOTS:
-    void init() {
-        auto generator = std::make_unique<ScriptedGenerator>();
-        script_ = generator.get();
+    // The window as the user meets it: painted, active, its word slots built.
+    void showWindow(std::unique_ptr<vantrel2::Generator> generator) {
         window_ = std::make_unique<MainWindow>(std::move(generator));
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTRY_VERIFY(window_->findChild<QLineEdit*>(SlotName(60)) != nullptr);
+    }
+
+private Q_SLOTS:
+    void init() {
+        auto generator = std::make_unique<ScriptedGenerator>();
+        script_ = generator.get();
+        showWindow(std::move(generator));
     }
     void cleanup() {
         window_.reset();
@@ -518,8 +525,7 @@ private Q_SLOTS:
     // real words, and the slots keep the last ticked category's slot texts.
     void clickWithTheClock() {
         window_.reset();
-        window_ = std::make_unique<MainWindow>();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        showWindow(std::make_unique<vantrel2::ClockGenerator>());
         tick(8);
         tick(18);
         typeProduct("汤");
@@ -555,6 +561,24 @@ private Q_SLOTS:
         QVERIFY(!queuedRan);
         QVERIFY(text2()->toPlainText().endsWith("的椅子"));
         QTRY_VERIFY(queuedRan);
+    }
+
+    // The slots are built once the window has painted; a press that came
+    // before would still find them.
+    void pressBeforeTheFirstPaint() {
+        window_.reset();
+        auto generator = std::make_unique<ScriptedGenerator>();
+        generator->values = {Pick(4, 14)};
+        window_ = std::make_unique<MainWindow>(std::move(generator));
+        QCOMPARE(window_->findChild<QLineEdit*>(SlotName(0)), nullptr);
+        box(17)->setChecked(true);
+        text3()->setText("笔");
+        faming()->click();
+        QCOMPARE(text2()->toPlainText(), "蓝色的笔");
+        QCOMPARE(slot(4)->text(), "蓝");
+        QCOMPARE(window_->findChildren<QLineEdit*>(QRegularExpression("^Text1")).size(), 61);
+        QTest::qWait(20);
+        QCOMPARE(window_->findChildren<QLineEdit*>(QRegularExpression("^Text1")).size(), 61);
     }
 
     void greyedBoxIsNotTicked() {

@@ -229,26 +229,13 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::m
     setAutoFillBackground(true);
     resize(Pixels(kClientArea).size());
 
-    std::vector<std::pair<int, QWidget*>> tabOrder;
-
-    std::array<QLineEdit*, kSlotCount> wordSlots{};
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        QLineEdit* edit =
-            MakeLineEdit(this, QStringLiteral("Text1(%1)").arg(slot), SlotPlace(slot));
-        QPalette black = edit->palette();
-        black.setColor(QPalette::Base, kSlotBackground);
-        edit->setPalette(black);
-        wordSlots[static_cast<std::size_t>(slot)] = edit;
-        tabOrder.emplace_back(SlotTabIndex(slot), edit);
-    }
-
     const QFont frameFont = FrameFont();
 
-    QGroupBox* frame3 =
+    frame3_ =
         MakeFrame(this, "Frame3", QStringLiteral("要发明的产品"), kFrame3, frameFont, nullptr);
-    QLineEdit* text3 = MakeLineEdit(frame3, QStringLiteral("Text3"), kText3);
-    KeepDefaultLook(text3);
-    tabOrder.emplace_back(kText3Tab, text3);
+    text3_ = MakeLineEdit(frame3_, QStringLiteral("Text3"), kText3);
+    KeepDefaultLook(text3_);
+    tabOrder_.emplace_back(kText3Tab, text3_);
 
     auto* faming = new QPushButton(QStringLiteral("笨！快发明"), this);
     faming->setObjectName(QStringLiteral("faming"));
@@ -256,7 +243,7 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::m
     // Neither default nor cancel button: Enter and Escape never press it.
     faming->setAutoDefault(false);
     faming->setDefault(false);
-    tabOrder.emplace_back(kFamingTab, faming);
+    tabOrder_.emplace_back(kFamingTab, faming);
 
     QGroupBox* frame1 =
         MakeFrame(this, "Frame1", QStringLiteral("发明结果："), kFrame1, frameFont, &kFrameCaption);
@@ -268,42 +255,69 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::m
     text2_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text2_->setTabChangesFocus(true);
     KeepDefaultLook(text2_);
-    tabOrder.emplace_back(kText2Tab, text2_);
+    tabOrder_.emplace_back(kText2Tab, text2_);
 
     QGroupBox* frame6 =
         MakeFrame(this, "Frame6", QStringLiteral("组合选择"), kFrame6, frameFont, &kFrameCaption);
-    std::array<QCheckBox*, kBoxCount> boxes{};
     for (int k = 0; k < kBoxCount; ++k) {
         const BoxRow& row = kBoxes[static_cast<std::size_t>(k)];
         auto* box = new QCheckBox(ToQString(row.caption), frame6);
         box->setObjectName(QStringLiteral("Check%1").arg(k + 1));
         box->setGeometry(Pixels({row.left, row.top, kBoxWidth, kBoxHeight}));
         KeepDefaultLook(box);
-        boxes[static_cast<std::size_t>(k)] = box;
-        tabOrder.emplace_back(row.tabIndex, box);
+        boxes_[static_cast<std::size_t>(k)] = box;
+        tabOrder_.emplace_back(row.tabIndex, box);
     }
 
-    // Stacking, topmost first: Frame6, Frame1, faming, Frame3, then the slots
-    // from 60 down to 0. Raising from the bottom up builds it.
-    for (QLineEdit* slot : wordSlots) slot->raise();
-    for (QWidget* control : std::initializer_list<QWidget*>{frame3, faming, frame1, frame6}) {
+    // Stacking, topmost first: Frame6, Frame1, faming, Frame3, and beneath
+    // them the word slots (see buildWordSlots).
+    for (QWidget* control : std::initializer_list<QWidget*>{frame3_, faming, frame1, frame6}) {
         control->raise();
     }
+    orderTabChain();
 
-    std::sort(tabOrder.begin(), tabOrder.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
-        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
-    }
-
-    fields_ = std::make_unique<ControlFields>(boxes, text3, text2_, wordSlots);
     connect(faming, &QPushButton::clicked, this, [this] { faming_Click(); });
 
-    text3->setFocus();
+    text3_->setFocus();
     Form_Load();
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::buildWordSlots() {
+    if (fields_ != nullptr) return;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        QLineEdit* edit =
+            MakeLineEdit(this, QStringLiteral("Text1(%1)").arg(slot), SlotPlace(slot));
+        QPalette black = edit->palette();
+        black.setColor(QPalette::Base, kSlotBackground);
+        edit->setPalette(black);
+        // Text1(60) right under Frame3, down to Text1(0) at the bottom.
+        edit->stackUnder(frame3_);
+        edit->show();
+        wordSlots_[static_cast<std::size_t>(slot)] = edit;
+        tabOrder_.emplace_back(SlotTabIndex(slot), edit);
+    }
+    orderTabChain();
+    fields_ = std::make_unique<ControlFields>(boxes_, text3_, text2_, wordSlots_);
+}
+
+void MainWindow::orderTabChain() {
+    std::sort(tabOrder_.begin(), tabOrder_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < tabOrder_.size(); ++i) {
+        setTabOrder(tabOrder_[i - 1].second, tabOrder_[i].second);
+    }
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!wordSlotsRequested_) {
+        wordSlotsRequested_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { buildWordSlots(); }, Qt::QueuedConnection);
+    }
+}
 
 void MainWindow::Form_Load() {
     // Centred where the platform lets a program place its window.
@@ -315,6 +329,7 @@ void MainWindow::Form_Load() {
 }
 
 void MainWindow::faming_Click() {
+    buildWordSlots();
     bool failed = true;
     QString failure;
     fields_->BeginRun();

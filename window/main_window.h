@@ -14,10 +14,16 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "composer.h"
 
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
 class QPlainTextEdit;
 
 namespace vantrel2 {
@@ -45,11 +51,24 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The word slots are never seen, so they are built just after the first
+    // paint, or at once if a press comes first.
+    void buildWordSlots();
+    // Links every control that takes the focus in the order of its tab index.
+    void orderTabChain();
+
     std::unique_ptr<Generator> generator_;
     std::unique_ptr<ControlFields> fields_;
+    QGroupBox* frame3_ = nullptr;
+    QLineEdit* text3_ = nullptr;
     QPlainTextEdit* text2_ = nullptr;
+    std::array<QCheckBox*, kBoxCount> boxes_{};
+    std::array<QLineEdit*, kSlotCount> wordSlots_{};
+    bool wordSlotsRequested_ = false;
+    std::vector<std::pair<int, QWidget*>> tabOrder_;
 };
 
 }  // namespace vantrel2
