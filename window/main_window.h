@@ -4,7 +4,8 @@
 // The window owns all the program's state: the twenty boxes Check1..Check20,
 // the product field Text3, the result field Text2 and the 61 word slots
 // Text1(0)..Text1(60), line edits that lie beneath Frame6, where nobody sees
-// them, and that the composer uses as its scratch store. A press of faming
+// them, and that the composer uses as its scratch store; being never seen,
+// they are built just after the window's first paint. A press of faming
 // runs the composer (composer/) on these controls through ControlFields, the
 // binding of WindowFields; that press is the one place that catches what the
 // run throws, and it shows the failure in a message box. The layout is
