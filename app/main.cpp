@@ -1,0 +1,12 @@
+#include <QApplication>
+
+#include "main_window.h"
+
+int main(int argc, char* argv[]) {
+    QApplication::setApplicationName(QStringLiteral("Vantrel2"));
+    QApplication::setApplicationVersion(QStringLiteral("1.03.0001"));
+    QApplication app(argc, argv);
+    // Creating the window raises its load event, which shows it.
+    vantrel2::MainWindow window;
+    return QApplication::exec();
+}

@@ -1,0 +1,706 @@
+// The window `main`, driven as a person drives it: controls found by their
+// objectName, keys and clicks through QTest, assertions on what the fields
+// hold and what the window shows. CTest runs this binary offscreen, once at
+// scale factor 1 and once at 2; every geometry here is in logical pixels.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "composer.h"
+#include "main_window.h"
+
+using vantrel2::MainWindow;
+
+namespace {
+
+// Hands out the u values it was given; 0 once they are used up. On demand
+// its nth draw throws an exception that is no RunTimeError, as a broken
+// generator would.
+class ScriptedGenerator final : public vantrel2::Generator {
+public:
+    void ReseedFromClock() override {}
+    float NextUniform() override {
+        ++draws;
+        if (draws == throwAtDraw) throw std::logic_error("generator broke");
+        if (values.empty()) return 0.0f;
+        const float u = values.front();
+        values.pop_front();
+        return u;
+    }
+
+    std::deque<float> values;
+    int throwAtDraw = 0;
+    int draws = 0;
+};
+
+// The u that draws index k of a category with draw count n.
+float Pick(int k, int n) { return (static_cast<float>(k) + 0.5f) / static_cast<float>(n); }
+
+QRect Twips(int left, int top, int width, int height) {
+    return {left / 15, top / 15, width / 15, height / 15};
+}
+
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QColor kCyan(0x00, 0xC0, 0xC0);
+const QColor kNavy(0x00, 0x00, 0x80);
+
+// The box table: caption, left, top, tab index of Check1..Check20.
+struct BoxRow {
+    const char* caption;
+    int left;
+    int top;
+    int tabIndex;
+};
+const BoxRow kBoxes[] = {
+    {"动物1", 240, 360, 25},   {"植物1", 1200, 360, 24},  {"自然1", 2160, 360, 23},
+    {"人造1", 3120, 360, 22},  {"部位1", 4080, 360, 21},  {"动作1", 5040, 360, 20},
+    {"颜色1", 6000, 360, 19},  {"味道1", 6960, 360, 18},  {"负面1", 7920, 360, 17},
+    {"充入1", 8880, 360, 16},  {"动物2", 240, 1080, 15},  {"植物2", 1200, 1080, 14},
+    {"自然2", 2160, 1080, 13}, {"人造2", 3120, 1080, 12}, {"部位2", 4080, 1080, 11},
+    {"动作2", 5040, 1080, 10}, {"颜色2", 6000, 1080, 9},  {"味道2", 6960, 1080, 8},
+    {"负面2", 7920, 1080, 7},  {"充入2", 8880, 1080, 6},
+};
+
+// Focus order: Text3, faming, Text2, Check20..Check1, Text1(60)..Text1(0).
+QStringList TabChain() {
+    QStringList chain{"Text3", "faming", "Text2"};
+    for (int k = 20; k >= 1; --k) chain << QStringLiteral("Check%1").arg(k);
+    for (int i = 60; i >= 0; --i) chain << QStringLiteral("Text1(%1)").arg(i);
+    return chain;
+}
+
+// Chinese arrives through the input method, as a person types it; QTest's
+// key clicks carry Latin-1 only.
+void typeText(QWidget* field, const QString& text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(field, &commit);
+}
+
+QString SlotName(int slot) { return QStringLiteral("Text1(%1)").arg(slot); }
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> window_;
+    ScriptedGenerator* script_ = nullptr;
+
+    template <typename T>
+    T* find(const QString& name) const {
+        T* widget = window_->findChild<T*>(name);
+        if (widget == nullptr) qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+    QCheckBox* box(int k) const { return find<QCheckBox>(QStringLiteral("Check%1").arg(k)); }
+    QLineEdit* slot(int i) const { return find<QLineEdit>(SlotName(i)); }
+    QLineEdit* text3() const { return find<QLineEdit>("Text3"); }
+    QPlainTextEdit* text2() const { return find<QPlainTextEdit>("Text2"); }
+    QPushButton* faming() const { return find<QPushButton>("faming"); }
+
+    void tick(int k) {
+        QTest::mouseClick(box(k), Qt::LeftButton);
+        QVERIFY(box(k)->isChecked());
+    }
+    void typeProduct(const QString& product) {
+        text3()->setFocus();
+        typeText(text3(), product);
+    }
+
+    // Answers the next modal message box from inside its event loop and
+    // hands back its text.
+    std::shared_ptr<QString> answerNextMessageBox() {
+        auto text = std::make_shared<QString>();
+        auto* timer = new QTimer(this);
+        timer->setInterval(10);
+        connect(timer, &QTimer::timeout, this, [timer, text] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            *text = box->text();
+            timer->stop();
+            timer->deleteLater();
+            box->accept();
+        });
+        timer->start();
+        return text;
+    }
+
+    // The window as it shows, and as it would show with no word slot at all.
+    std::pair<QImage, QImage> grabWithAndWithoutSlots() {
+        // Moved out of the window, not hidden: hiding would take the focus away.
+        const QImage with = window_->grab().toImage();
+        std::vector<QPoint> places;
+        for (int i = 0; i <= 60; ++i) {
+            places.push_back(slot(i)->pos());
+            slot(i)->move(-2000, -2000);
+        }
+        const QImage without = window_->grab().toImage();
+        for (int i = 0; i <= 60; ++i) slot(i)->move(places[static_cast<std::size_t>(i)]);
+        return {with, without};
+    }
+
+    // The window as the user meets it: painted, active, its word slots built.
+    void showWindow(std::unique_ptr<vantrel2::Generator> generator) {
+        window_ = std::make_unique<MainWindow>(std::move(generator));
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTRY_VERIFY(window_->findChild<QLineEdit*>(SlotName(60)) != nullptr);
+    }
+
+private Q_SLOTS:
+    void init() {
+        auto generator = std::make_unique<ScriptedGenerator>();
+        script_ = generator.get();
+        showWindow(std::move(generator));
+    }
+    void cleanup() {
+        window_.reset();
+        // A message box that never came leaves its answering timer behind.
+        qDeleteAll(findChildren<QTimer*>());
+    }
+
+    void startsShownCentredAndEmpty() {
+        QCOMPARE(window_->objectName(), "main");
+        QCOMPARE(window_->windowTitle(), "Vantrel2-Korimbo配套软件-Zelvik");
+        QVERIFY(window_->isVisible());
+        QVERIFY(!window_->isModal());
+        QCOMPARE(window_->size(), QSize(690, 244));
+        QCOMPARE(window_->palette().color(QPalette::Window), kCyan);
+        // Sizable.
+        QVERIFY(window_->minimumSize() != window_->maximumSize());
+        const QPoint centre = window_->screen()->availableGeometry().center();
+        // Within half the frame's width: a frame is measured only once shown.
+        QVERIFY2((window_->frameGeometry().center() - centre).manhattanLength() <= 8,
+                 "the window is not centred");
+        QCOMPARE(QApplication::focusWidget(), text3());
+        QVERIFY(text3()->text().isEmpty());
+        QVERIFY(text2()->toPlainText().isEmpty());
+        for (int k = 1; k <= 20; ++k) QCOMPARE(box(k)->checkState(), Qt::Unchecked);
+        for (int i = 0; i <= 60; ++i) QVERIFY(slot(i)->text().isEmpty());
+    }
+
+    // The program's icon: a white window body under a cyan title bar, at 32
+    // and at 16 pixels; the 2-colour image travels along in the resource.
+    void icon() {
+        const QIcon icon = window_->windowIcon();
+        QVERIFY(!icon.isNull());
+        for (int side : {32, 16}) {
+            const QImage image = icon.pixmap(QSize(side, side), 1.0).toImage();
+            QCOMPARE(image.size(), QSize(side, side));
+            QSet<QRgb> colours;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) colours << image.pixel(x, y);
+            }
+            QVERIFY(colours.contains(qRgb(0xFF, 0xFF, 0xFF)));
+            QVERIFY(colours.contains(qRgb(0x00, 0xFF, 0xFF)));
+            QVERIFY(colours.size() <= 17);  // 16 colours and transparency
+        }
+        QImage mono(":/icon/vantrel2-32-mono.xpm");
+        QCOMPARE(mono.size(), QSize(32, 32));
+        QSet<QRgb> colours;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) colours << mono.pixel(x, y);
+        }
+        QVERIFY(colours.size() <= 3);  // 2 colours and transparency
+    }
+
+    void controlTable_data() {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("takesFocus");
+
+        QTest::newRow("Frame3") << "main" << Twips(120, 120, 2775, 1335) << "要发明的产品" << false;
+        QTest::newRow("Text3") << "Frame3" << Twips(240, 480, 855, 375) << "" << true;
+        QTest::newRow("faming") << "main" << Twips(1440, 600, 1215, 375) << "笨！快发明" << true;
+        QTest::newRow("Frame1") << "main" << Twips(3120, 120, 7095, 1335) << "发明结果：" << false;
+        QTest::newRow("Text2") << "Frame1" << Twips(240, 360, 6615, 735) << "" << true;
+        QTest::newRow("Frame6") << "main" << Twips(120, 1680, 10125, 1815) << "组合选择" << false;
+        for (int k = 1; k <= 20; ++k) {
+            const BoxRow& row = kBoxes[k - 1];
+            QTest::newRow(qPrintable(QStringLiteral("Check%1").arg(k)))
+                << "Frame6" << Twips(row.left, row.top, 855, 495) << row.caption << true;
+        }
+    }
+    void controlTable() {
+        QFETCH(QString, container);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        QFETCH(bool, takesFocus);
+
+        auto* control = find<QWidget>(QTest::currentDataTag());
+        QCOMPARE(control->parentWidget()->objectName(), container);
+        QCOMPARE(control->geometry(), geometry);
+        QVERIFY(control->isVisible());
+        QVERIFY(control->isEnabled());
+        QCOMPARE(bool(control->focusPolicy() & Qt::TabFocus), takesFocus);
+        if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+            QCOMPARE(frame->title(), caption);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            QCOMPARE(button->text(), caption);
+        }
+    }
+
+    void textFields_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Text3") << "Text3";
+        QTest::newRow("Text2") << "Text2";
+        QTest::newRow("Text1(0)") << "Text1(0)";
+        QTest::newRow("Text1(60)") << "Text1(60)";
+    }
+    // Left-aligned, editable, and no length limit of their own: a product
+    // pasted far longer than QLineEdit's usual 32767 characters stays whole.
+    void textFields() {
+        QFETCH(QString, name);
+        auto* field = find<QWidget>(name);
+        const QString longText = QString(40000, QChar(u'长')) + QStringLiteral("尾");
+        QApplication::clipboard()->setText(longText);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            QVERIFY(!line->isReadOnly());
+            QVERIFY(line->alignment() & Qt::AlignLeft);
+            QCOMPARE(line->text(), longText);
+        } else {
+            auto* text = qobject_cast<QPlainTextEdit*>(field);
+            QVERIFY(!text->isReadOnly());
+            QCOMPARE(text->toPlainText(), longText);
+        }
+    }
+
+    // A result longer than Text2 is wide wraps at its right edge, and no
+    // scroll bar appears.
+    void resultWraps() {
+        text2()->setFocus();
+        typeText(text2(), QString(120, QChar(u'长')));
+        QTest::qWait(20);
+        QVERIFY(text2()->document()->firstBlock().layout()->lineCount() > 1);
+        QVERIFY(!text2()->horizontalScrollBar()->isVisible());
+        QVERIFY(!text2()->verticalScrollBar()->isVisible());
+    }
+
+    // Every slot: a real, empty, focusable line edit in `main`, black, lying
+    // wholly under Frame6 where the boxes cover it.
+    void wordSlots() {
+        const QRect frame6 = find<QWidget>("Frame6")->geometry();
+        const QRect reach = Twips(4080, 2520, 5535 - 4080, 3255 - 2520);
+        for (int i = 0; i <= 60; ++i) {
+            QLineEdit* edit = slot(i);
+            QCOMPARE(edit->parentWidget(), window_.get());
+            QVERIFY(edit->isVisible() && edit->isEnabled() && !edit->isReadOnly());
+            QVERIFY(edit->focusPolicy() & Qt::TabFocus);
+            QCOMPARE(edit->geometry().height(), 25);
+            QVERIFY2(reach.contains(edit->geometry()), qPrintable(SlotName(i)));
+            QVERIFY(frame6.contains(edit->geometry()));
+            QCOMPARE(edit->palette().color(QPalette::Base), QColor(Qt::black));
+        }
+    }
+
+    void frames_data() {
+        QTest::addColumn<QColor>("captionColour");
+        QTest::newRow("Frame3") << QApplication::palette().color(QPalette::WindowText);
+        QTest::newRow("Frame1") << kNavy;
+        QTest::newRow("Frame6") << kNavy;
+    }
+    // Opaque cyan, the caption in its colour and in a bold Chinese face of
+    // 10.5 pt; the controls inside keep the default font and colours.
+    void frames() {
+        QFETCH(QColor, captionColour);
+        auto* frame = find<QGroupBox>(QTest::currentDataTag());
+        QVERIFY(frame->autoFillBackground());
+        QCOMPARE(frame->palette().color(QPalette::Window), kCyan);
+        QCOMPARE(frame->palette().color(QPalette::WindowText), captionColour);
+
+        const QFont font = frame->font();
+        QCOMPARE(font.pointSizeF(), 10.5);
+        QCOMPARE(font.weight(), QFont::Bold);
+        QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
+        // Only installed faces are asked for: a face that is not there costs
+        // a fallback search at every start.
+        for (const QString& family : font.families()) {
+            QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family));
+        }
+        const QString face = QFontInfo(font).family();
+        QVERIFY2(QFontDatabase::writingSystems(face).contains(QFontDatabase::SimplifiedChinese),
+                 qPrintable(face + " does not write Chinese"));
+
+        const QFont defaultFont = QApplication::font();
+        const QColor defaultText = QApplication::palette().color(QPalette::WindowText);
+        for (QWidget* child :
+             frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            QCOMPARE(child->font(), defaultFont);
+            QCOMPARE(child->palette().color(QPalette::WindowText), defaultText);
+            QCOMPARE(child->palette().color(QPalette::Text),
+                     QApplication::palette().color(QPalette::Text));
+        }
+    }
+
+    // What a person sees: navy caption pixels in the titles of Frame1 and
+    // Frame6, none in the box captions below them.
+    void captionColoursOnScreen() {
+        const QImage image = window_->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        auto navyPixels = [&](const QRect& logical) {
+            const QRect area(logical.topLeft() * scale, logical.size() * scale);
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (image.pixelColor(x, y) == kNavy) ++count;
+                }
+            }
+            return count;
+        };
+        auto* frame6 = find<QWidget>("Frame6");
+        QVERIFY(navyPixels(QRect(frame6->pos(), QSize(frame6->width(), 20))) > 0);
+        QVERIFY(navyPixels(find<QWidget>("Frame1")->geometry().adjusted(0, 0, 0, -70)) > 0);
+        for (int k = 1; k <= 20; ++k) {
+            QCOMPARE(navyPixels(QRect(box(k)->mapTo(window_.get(), QPoint(0, 0)), box(k)->size())),
+                     0);
+        }
+    }
+
+    // The captions fit their controls in the default font.
+    void captionsFit() {
+        for (int k = 1; k <= 20; ++k) {
+            QVERIFY2(box(k)->sizeHint().width() <= box(k)->width(), kBoxes[k - 1].caption);
+        }
+        const QFontMetrics metrics(faming()->font());
+        QVERIFY(metrics.horizontalAdvance(faming()->text()) + 8 <= faming()->width());
+        QVERIFY(metrics.height() <= faming()->height());
+    }
+
+    void stackingOrder() {
+        QStringList topFirst;
+        const QObjectList children = window_->children();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            if ((*it)->isWidgetType()) topFirst << (*it)->objectName();
+        }
+        QStringList expected{"Frame6", "Frame1", "faming", "Frame3"};
+        for (int i = 60; i >= 0; --i) expected << SlotName(i);
+        QCOMPARE(topFirst, expected);
+
+        // faming is seen in full, above Frame3.
+        const QRect button = faming()->geometry();
+        for (const QPoint& p : {button.topLeft(), button.topRight(), button.bottomLeft(),
+                                button.bottomRight(), button.center()}) {
+            QCOMPARE(window_->childAt(p), faming());
+        }
+        // Nothing of a slot can be reached: Frame6 or a box lies on every part.
+        for (int i = 0; i <= 60; ++i) {
+            const QRect r = slot(i)->geometry();
+            for (const QPoint& p : {r.topLeft(), r.bottomRight(), r.center()}) {
+                QWidget* top = window_->childAt(p);
+                QVERIFY(top == find<QWidget>("Frame6") ||
+                        top->parentWidget()->objectName() == "Frame6");
+            }
+        }
+    }
+
+    void tabChain_data() {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab") << true;
+        QTest::newRow("Shift+Tab") << false;
+    }
+    // Round the whole chain, through the unseen slots, and back to Text3;
+    // no field keeps a Tab for itself.
+    void tabChain() {
+        QFETCH(bool, forward);
+        QStringList expected = TabChain();
+        expected << "Text3";
+        if (!forward) std::reverse(expected.begin(), expected.end());
+
+        QCOMPARE(QApplication::focusWidget()->objectName(), "Text3");
+        QStringList visited{"Text3"};
+        for (int step = 1; step < expected.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                            forward ? Qt::NoModifier : Qt::ShiftModifier);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+        QVERIFY(text2()->toPlainText().isEmpty());
+        QVERIFY(text3()->text().isEmpty());
+    }
+
+    void keysThatStartNothing_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter in Text3") << "Text3" << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter in Text3") << "Text3" << int(Qt::Key_Enter);
+        QTest::newRow("Escape in Text3") << "Text3" << int(Qt::Key_Escape);
+        QTest::newRow("Enter on faming") << "faming" << int(Qt::Key_Return);
+        QTest::newRow("Escape on faming") << "faming" << int(Qt::Key_Escape);
+        QTest::newRow("Escape in a box") << "Check7" << int(Qt::Key_Escape);
+    }
+    void keysThatStartNothing() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        tick(7);
+        typeProduct("椅子");
+        auto* target = find<QWidget>(focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(script_->draws, 0);
+        QVERIFY(text2()->toPlainText().isEmpty());
+        QVERIFY(window_->isVisible());
+    }
+
+    void spaceOnFamingRuns() {
+        tick(7);
+        typeProduct("椅子");
+        script_->values = {Pick(0, 14)};
+        faming()->setFocus();
+        QTest::keyClick(faming(), Qt::Key_Space);
+        QCOMPARE(text2()->toPlainText(), "红色的椅子");
+    }
+
+    void clickComposes_data() {
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<QList<float>>("draws");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("animal and colour")
+            << QList<int>{1, 7} << QList<float>{Pick(0, 60), Pick(0, 14)} << "椅子"
+            << "老虎形红色的椅子";
+        QTest::newRow("last words of their lists")
+            << QList<int>{8, 20, 1} << QList<float>{Pick(59, 60), Pick(9, 10), Pick(6, 7)} << "椅子"
+            << "长颈鹿形味味并充有隔热材料的的椅子";
+        QTest::newRow("second row alone takes the lead")
+            << QList<int>{11} << QList<float>{Pick(13, 60)} << "灯"
+            << "蛇形的灯";
+        QTest::newRow("position after another")
+            << QList<int>{15, 3} << QList<float>{Pick(2, 24), Pick(3, 14)} << "伞"
+            << "海洋3样子在图案整体混合的伞";
+        QTest::newRow("a blank product is joined unchanged")
+            << QList<int>{16} << QList<float>{Pick(0, 24)} << "  "
+            << "粉碎的  ";
+        QTest::newRow("empty product") << QList<int>{1, 7} << QList<float>{0.f, 0.f} << ""
+                                       << "";
+        QTest::newRow("no box") << QList<int>{} << QList<float>{} << "椅子"
+                                << "";
+    }
+    void clickComposes() {
+        QFETCH(QList<int>, ticked);
+        QFETCH(QList<float>, draws);
+        QFETCH(QString, product);
+        QFETCH(QString, expected);
+        for (int k : ticked) tick(k);
+        typeProduct(product);
+        script_->values.assign(draws.begin(), draws.end());
+        QTest::mouseClick(faming(), Qt::LeftButton);
+        QCOMPARE(text2()->toPlainText(), expected);
+        QCOMPARE(script_->draws, int(draws.size()));
+        // The run changed no box and not the product.
+        for (int k = 1; k <= 20; ++k) QCOMPARE(box(k)->isChecked(), ticked.contains(k));
+        QCOMPARE(text3()->text(), product);
+    }
+
+    // With the program's own clock generator: every press draws one of the
+    // real words, and the slots keep the last ticked category's slot texts.
+    void clickWithTheClock() {
+        window_.reset();
+        showWindow(std::make_unique<vantrel2::ClockGenerator>());
+        tick(8);
+        tick(18);
+        typeProduct("汤");
+        QSet<QString> possible;
+        for (int i = 0; i < 10; ++i) {
+            for (int j = 0; j < 10; ++j) {
+                possible << Q(vantrel2::SlotText(vantrel2::TasteWords, i)) + "味" +
+                                Q(vantrel2::SlotText(vantrel2::TasteWords, j)) + "味的汤";
+            }
+        }
+        QSet<QString> seen;
+        for (int press = 0; press < 40; ++press) {
+            QTest::mouseClick(faming(), Qt::LeftButton);
+            const QString result = text2()->toPlainText();
+            QVERIFY2(possible.contains(result), qPrintable(result));
+            seen << result;
+        }
+        QVERIFY2(seen.size() > 1, "forty presses composed the same text");
+        for (int i = 0; i < 60; ++i) {
+            QCOMPARE(slot(i)->text(), Q(vantrel2::SlotText(vantrel2::TasteWords, i)));
+        }
+        QVERIFY(slot(60)->text().isEmpty());
+    }
+
+    // The whole run happens inside the click: nothing queued before it runs
+    // until the handler has returned.
+    void runNeverYields() {
+        for (int k = 1; k <= 20; ++k) tick(k);
+        typeProduct("椅子");
+        bool queuedRan = false;
+        QTimer::singleShot(0, this, [&queuedRan] { queuedRan = true; });
+        faming()->click();
+        QVERIFY(!queuedRan);
+        QVERIFY(text2()->toPlainText().endsWith("的椅子"));
+        QTRY_VERIFY(queuedRan);
+    }
+
+    // The slots are built once the window has painted; a press that came
+    // before would still find them.
+    void pressBeforeTheFirstPaint() {
+        window_.reset();
+        auto generator = std::make_unique<ScriptedGenerator>();
+        generator->values = {Pick(4, 14)};
+        window_ = std::make_unique<MainWindow>(std::move(generator));
+        QCOMPARE(window_->findChild<QLineEdit*>(SlotName(0)), nullptr);
+        box(17)->setChecked(true);
+        text3()->setText("笔");
+        faming()->click();
+        QCOMPARE(text2()->toPlainText(), "蓝色的笔");
+        QCOMPARE(slot(4)->text(), "蓝");
+        QCOMPARE(window_->findChildren<QLineEdit*>(QRegularExpression("^Text1")).size(), 61);
+        QTest::qWait(20);
+        QCOMPARE(window_->findChildren<QLineEdit*>(QRegularExpression("^Text1")).size(), 61);
+    }
+
+    void greyedBoxIsNotTicked() {
+        box(1)->setTristate(true);
+        box(1)->setCheckState(Qt::PartiallyChecked);
+        tick(7);
+        typeProduct("椅子");
+        script_->values = {Pick(3, 14)};
+        QTest::mouseClick(faming(), Qt::LeftButton);
+        QCOMPARE(text2()->toPlainText(), "绿色的椅子");
+        QCOMPARE(script_->draws, 1);
+    }
+
+    void handTypedResultIsReplaced() {
+        tick(6);
+        typeProduct("椅子");
+        text2()->setFocus();
+        typeText(text2(), "我自己写的");
+        QCOMPARE(text2()->toPlainText(), "我自己写的");
+        script_->values = {Pick(1, 24)};
+        QTest::mouseClick(faming(), Qt::LeftButton);
+        QCOMPARE(text2()->toPlainText(), "反向的椅子");
+    }
+
+    // What the user types into a slot is what the slot holds, until the next
+    // run that loads a list overwrites it; a run that loads nothing keeps it.
+    void typingIntoASlot() {
+        typeProduct("椅子");
+        slot(60)->setFocus();
+        typeText(slot(60), "六十");
+        slot(3)->setFocus();
+        typeText(slot(3), "三");
+        QTest::mouseClick(faming(), Qt::LeftButton);
+        QCOMPARE(slot(3)->text(), "三");
+        tick(5);
+        script_->values = {Pick(3, 14)};
+        QTest::mouseClick(faming(), Qt::LeftButton);
+        QCOMPARE(text2()->toPlainText(), "图案整体混合有的椅子");
+        QCOMPARE(slot(3)->text(), "图案整体混合");
+        QCOMPARE(slot(20)->text(), "21");
+        QCOMPARE(slot(60)->text(), "六十");
+        slot(3)->selectAll();
+        typeText(slot(3), "再");
+        QCOMPARE(slot(3)->text(), "再");
+    }
+
+    // After many runs, and with the caret in a slot holding typed text, the
+    // window looks exactly as it would with no slot at all.
+    void noSlotEverShows() {
+        for (int k = 1; k <= 20; ++k) tick(k);
+        typeProduct("椅子");
+        for (int press = 0; press < 3; ++press) QTest::mouseClick(faming(), Qt::LeftButton);
+        QVERIFY(!text2()->toPlainText().isEmpty());
+        for (int i = 0; i < 60; ++i) {
+            QCOMPARE(slot(i)->text(), Q(vantrel2::SlotText(vantrel2::FillingWords2, i)));
+        }
+        for (int i : {0, 30, 60}) {
+            slot(i)->setFocus();
+            typeText(slot(i), "看不见的字");
+            QTest::qWait(20);
+            const auto [with, without] = grabWithAndWithoutSlots();
+            QVERIFY2(with == without, qPrintable(SlotName(i) + " shows"));
+        }
+    }
+
+    void runTimeError_data() {
+        QTest::addColumn<float>("secondDraw");
+        QTest::addColumn<int>("throwAtDraw");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a slot that does not exist") << 2.0f << 0 << "Text1(120)";
+        QTest::newRow("an index beyond 16 bits") << 1000.0f << 0 << "整数范围";
+        QTest::newRow("an exception of another kind") << 0.0f << 2 << "generator broke";
+    }
+    // The failure is shown in Chinese, the fields stay as the run left them,
+    // and the program carries on.
+    void runTimeError() {
+        QFETCH(float, secondDraw);
+        QFETCH(int, throwAtDraw);
+        QFETCH(QString, says);
+        tick(7);
+        tick(11);
+        typeProduct("椅子");
+        script_->values = {Pick(0, 14), secondDraw};
+        script_->throwAtDraw = throwAtDraw;
+        const auto message = answerNextMessageBox();
+        QTest::mouseClick(faming(), Qt::LeftButton);
+        QVERIFY2(message->contains(says), qPrintable(*message));
+        QVERIFY2(message->contains("运行时错误"), qPrintable(*message));
+        QVERIFY(window_->isVisible());
+        QCOMPARE(text2()->toPlainText(), "红色");
+        QCOMPARE(slot(0)->text(), "老虎");  // category 11 loaded its list before it drew
+
+        script_->throwAtDraw = 0;
+        script_->values = {Pick(1, 14), Pick(2, 60)};
+        QTest::mouseClick(faming(), Qt::LeftButton);
+        QCOMPARE(text2()->toPlainText(), "橙色大象状的椅子");
+    }
+
+    // Closing ends the event loop at once, with status 0, asking nothing.
+    void closingEndsTheLoop() {
+        tick(1);
+        typeProduct("椅子");
+        QTimer::singleShot(0, window_.get(), &QWidget::close);
+        QTimer failsafe;
+        failsafe.setSingleShot(true);
+        connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        failsafe.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // CTest runs this binary a second time with QT_SCALE_FACTOR=2: the whole
+    // layout scales, logical geometry stays as drawn.
+    void scalesAsAWhole() {
+        const qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+        QCOMPARE(window_->devicePixelRatioF(), factor);
+        const QImage image = window_->grab().toImage();
+        QCOMPARE(image.size(), QSize(690, 244) * factor);
+        QCOMPARE(box(20)->geometry(), Twips(8880, 1080, 855, 495));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
