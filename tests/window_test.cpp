@@ -206,7 +206,7 @@ private Q_SLOTS:
     }
 
     // The program's icon: a white window body under a cyan title bar, at 32
-    // and at 16 pixels; the 2-colour image travels along in the resource.
+    // and at 16 pixels.
     void icon() {
         const QIcon icon = window_->windowIcon();
         QVERIFY(!icon.isNull());
@@ -221,13 +221,6 @@ private Q_SLOTS:
             QVERIFY(colours.contains(qRgb(0x00, 0xFF, 0xFF)));
             QVERIFY(colours.size() <= 17);  // 16 colours and transparency
         }
-        QImage mono(":/icon/vantrel2-32-mono.xpm");
-        QCOMPARE(mono.size(), QSize(32, 32));
-        QSet<QRgb> colours;
-        for (int y = 0; y < 32; ++y) {
-            for (int x = 0; x < 32; ++x) colours << mono.pixel(x, y);
-        }
-        QVERIFY(colours.size() <= 3);  // 2 colours and transparency
     }
 
     void controlTable_data() {

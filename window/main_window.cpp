@@ -10,6 +10,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
+#include <qdrawutil.h>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -20,9 +23,11 @@
 
 #include "control_fields.h"
 
-// The icon's images live in this static library's resource, which the linker
-// would drop unless something refers to it.
-static void InitWindowResource() { Q_INIT_RESOURCE(window); }
+// The icon art, compiled in as the XPM arrays it is drawn in: reading it
+// from a file or resource would have Qt load every image-format plugin to
+// probe it, which costs the start-up milliseconds.
+#include "icon/vantrel2-16.xpm"
+#include "icon/vantrel2-32.xpm"
 
 namespace vantrel2 {
 namespace {
@@ -167,6 +172,7 @@ QFont FrameFont() {
     // Auto-hinting a Ming face's intricate outlines costs milliseconds at
     // start and changes nothing that shows at this size.
     font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 
@@ -182,9 +188,33 @@ void KeepDefaultLook(QWidget* child) {
     child->setPalette(palette);
 }
 
+// A captioned frame whose border is an etched line drawn here. The style
+// would draw it from an image file, and the first image read from a file
+// makes Qt load every image-format plugin to probe it: milliseconds of
+// start-up for a line.
+class Frame final : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect caption =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        QRect border =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        border.setTop(caption.bottom() + 1);  // below the caption, as the style has it
+        option.subControls &= ~QStyle::SC_GroupBoxFrame;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+        qDrawShadeRect(&painter, border, palette(), true, 1);
+    }
+};
+
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, Twips place,
                      const QFont& font, const QColor* captionColour) {
-    auto* frame = new QGroupBox(caption, parent);
+    auto* frame = new Frame(caption, parent);
     frame->setObjectName(QLatin1String(name));
     frame->setGeometry(Pixels(place));
     frame->setFont(font);
@@ -198,13 +228,13 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
     return frame;
 }
 
-// The 32 × 32 and 16 × 16 images in 16 colours; the 2-colour 32 × 32 image
-// is in the resource for displays of two colours, which Qt does not drive.
+// The 32 × 32 and 16 × 16 images in 16 colours. The 2-colour 32 × 32 image
+// is for displays of two colours, which Qt does not drive; it goes into the
+// Windows icon file only.
 QIcon ProgramIcon() {
-    InitWindowResource();
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icon/vantrel2-32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icon/vantrel2-16.xpm"), QSize(16, 16));
+    icon.addPixmap(QPixmap(vantrel2_32));
+    icon.addPixmap(QPixmap(vantrel2_16));
     return icon;
 }
 
