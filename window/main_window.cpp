@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <qdrawutil.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,7 +14,6 @@
 #include <QScreen>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
-#include <qdrawutil.h>
 #include <algorithm>
 #include <array>
 #include <exception>
