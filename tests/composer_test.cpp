@@ -438,7 +438,7 @@ TEST(FloatingPointStatus, AFlagLeftByEarlierCodeRaisesNothing) {
 
 // ---------------------------------------------------------------------------
 // The program's own generator. Thresholds: each check fails a correct
-// generator less than once in ten million runs.
+// generator less than once in a million runs.
 
 TEST(ClockGenerator, UniformStaysBelowOneForEveryRawOutput) {
     EXPECT_EQ(ClockGenerator::ToUniform(0), 0.0f);
