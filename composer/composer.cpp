@@ -98,12 +98,9 @@ void ComposeCategory(WindowFields& fields, Generator& generator, int order) {
     const std::int16_t k = DrawnIndex(ScaleChecked(u, row.DrawCount));
 
     std::u16string result = fields.GetResultText();
+    // The lead template stands alone because the result is still empty.
     const Template& t = result.empty() ? row.LeadTemplate : row.FollowTemplate;
-    if (result.empty()) {
-        result = t.before;
-    } else {
-        result += t.before;
-    }
+    result += t.before;
     result += fields.GetWordSlot(k);
     result += t.after;
     fields.SetResultText(result);
