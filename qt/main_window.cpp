@@ -16,13 +16,13 @@
 #include <QStylePainter>
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "control_fields.h"
+#include "layout.h"
 
 // The icon art, compiled in as the XPM arrays it is drawn in: reading it
 // from a file or resource would have Qt load every image-format plugin to
@@ -33,13 +33,7 @@
 namespace vantrel2 {
 namespace {
 
-// A place in twips: from the top-left corner of the container.
-struct Twips {
-    int left;
-    int top;
-    int width;
-    int height;
-};
+using namespace layout;
 
 // The one place where twips become logical pixels.
 constexpr QRect Pixels(Twips t) {
@@ -47,96 +41,14 @@ constexpr QRect Pixels(Twips t) {
             t.height / kTwipsPerPixel};
 }
 
-constexpr bool WholePixels(Twips t) {
-    return t.left % kTwipsPerPixel == 0 && t.top % kTwipsPerPixel == 0 &&
-           t.width % kTwipsPerPixel == 0 && t.height % kTwipsPerPixel == 0;
-}
-
-constexpr QColor kBackground{0x00, 0xC0, 0xC0};
-constexpr QColor kFrameCaption{0x00, 0x00, 0x80};
-constexpr QColor kSlotBackground{0x00, 0x00, 0x00};
-
-// clang-format off
-constexpr Twips kClientArea{   0,    0, 10350, 3660};
-constexpr Twips kFrame3    { 120,  120,  2775, 1335};
-constexpr Twips kText3     { 240,  480,   855,  375};  // in Frame3
-constexpr Twips kFaming    {1440,  600,  1215,  375};
-constexpr Twips kFrame1    {3120,  120,  7095, 1335};
-constexpr Twips kText2     { 240,  360,  6615,  735};  // in Frame1
-constexpr Twips kFrame6    { 120, 1680, 10125, 1815};
-
-// Tab indices of the controls that take the focus; the frames take none.
-constexpr int kText3Tab  = 1;
-constexpr int kFamingTab = 2;
-constexpr int kText2Tab  = 4;
-
-// The selection boxes, in Frame6: two rows of ten.
-struct BoxRow {
-    std::u16string_view caption;
-    int left;
-    int top;
-    int tabIndex;
-};
-constexpr int kBoxWidth  = 855;
-constexpr int kBoxHeight = 495;
-constexpr std::array<BoxRow, kBoxCount> kBoxes{{
-    {u"动物1",  240,  360, 25},
-    {u"植物1", 1200,  360, 24},
-    {u"自然1", 2160,  360, 23},
-    {u"人造1", 3120,  360, 22},
-    {u"部位1", 4080,  360, 21},
-    {u"动作1", 5040,  360, 20},
-    {u"颜色1", 6000,  360, 19},
-    {u"味道1", 6960,  360, 18},
-    {u"负面1", 7920,  360, 17},
-    {u"充入1", 8880,  360, 16},
-    {u"动物2",  240, 1080, 15},
-    {u"植物2", 1200, 1080, 14},
-    {u"自然2", 2160, 1080, 13},
-    {u"人造2", 3120, 1080, 12},
-    {u"部位2", 4080, 1080, 11},
-    {u"动作2", 5040, 1080, 10},
-    {u"颜色2", 6000, 1080,  9},
-    {u"味道2", 6960, 1080,  8},
-    {u"负面2", 7920, 1080,  7},
-    {u"充入2", 8880, 1080,  6},
-}};
-// clang-format on
-
-// The word slots lie in the client area, wholly inside Frame6's rectangle
-// behind Check5, Check6, Check14, Check15 and Check16: left 4080..4560, top
-// 2520..2880, never further right than 5535 nor lower than 3255.
-constexpr Twips SlotPlace(int slot) {
-    const int step = slot % 5;
-    return {4080 + 120 * step, 2520 + 120 * (slot % 4), 1335 - 120 * step, 375};
-}
-constexpr int SlotTabIndex(int slot) { return 86 - slot; }
-
-constexpr bool LayoutIsInWholePixels() {
-    for (const Twips& t : {kClientArea, kFrame3, kText3, kFaming, kFrame1, kText2, kFrame6}) {
-        if (!WholePixels(t)) return false;
-    }
-    for (const BoxRow& row : kBoxes) {
-        if (!WholePixels({row.left, row.top, kBoxWidth, kBoxHeight})) return false;
-    }
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        const Twips t = SlotPlace(slot);
-        if (!WholePixels(t) || t.left + t.width > 5535 || t.top + t.height > 3255) return false;
-    }
-    return true;
-}
-static_assert(LayoutIsInWholePixels());
-
-constexpr bool BoxCaptionsMatchTheCategories() {
-    for (int k = 0; k < kBoxCount; ++k) {
-        if (kBoxes[k].caption != kCategories[k].caption) return false;
-    }
-    return true;
-}
-static_assert(BoxCaptionsMatchTheCategories());
+constexpr QColor ToQColor(Rgb c) { return {c.red, c.green, c.blue}; }
 
 QString ToQString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString ToQString(std::string_view latin1) {
+    return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
 }
 
 // "宋体" 10.5 pt bold. Only faces that are installed are asked for: first a
@@ -144,7 +56,7 @@ QString ToQString(std::u16string_view text) {
 // never fall to a Latin face.
 QFont FrameFont() {
     static const std::array kSongFaces = {
-        QStringLiteral("宋体"),
+        ToQString(kFrameFont.face),
         QStringLiteral("SimSun"),
         QStringLiteral("NSimSun"),
         QStringLiteral("AR PL UMing CN"),
@@ -165,8 +77,8 @@ QFont FrameFont() {
 
     QFont font;
     font.setFamilies(faces);
-    font.setPointSizeF(10.5);
-    font.setWeight(QFont::Bold);
+    font.setPointSizeF(kFrameFont.points);
+    font.setWeight(static_cast<QFont::Weight>(kFrameFont.weight));
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
@@ -184,7 +96,7 @@ void KeepDefaultLook(QWidget* child) {
     font.setResolveMask(QFont::AllPropertiesResolved);
     child->setFont(font);
     QPalette palette = QApplication::palette(child);
-    palette.setColor(QPalette::Window, kBackground);
+    palette.setColor(QPalette::Window, ToQColor(kBackground));
     palette.setResolveMask(std::numeric_limits<QPalette::ResolveMask>::max());
     child->setPalette(palette);
 }
@@ -213,15 +125,15 @@ protected:
     }
 };
 
-QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, Twips place,
-                     const QFont& font, const QColor* captionColour) {
-    auto* frame = new Frame(caption, parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setGeometry(Pixels(place));
+QGroupBox* MakeFrame(QWidget* parent, Control id, const QFont& font) {
+    const ControlRow& row = Row(id);
+    auto* frame = new Frame(ToQString(row.caption), parent);
+    frame->setObjectName(ToQString(row.name));
+    frame->setGeometry(Pixels(row.place));
     frame->setFont(font);
     QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, kBackground);
-    if (captionColour != nullptr) palette.setColor(QPalette::WindowText, *captionColour);
+    palette.setColor(QPalette::Window, ToQColor(kBackground));
+    if (row.navyCaption) palette.setColor(QPalette::WindowText, ToQColor(kFrameCaption));
     frame->setPalette(palette);
     // Opaque: the frame hides whatever lies beneath it.
     frame->setAutoFillBackground(true);
@@ -252,61 +164,59 @@ QLineEdit* MakeLineEdit(QWidget* parent, const QString& name, Twips place) {
 
 MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::move(generator)) {
     setObjectName(QStringLiteral("main"));
-    setWindowTitle(QStringLiteral("Vantrel2-Korimbo配套软件-Zelvik"));
+    setWindowTitle(ToQString(kWindowCaption));
     setWindowIcon(ProgramIcon());
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kBackground);
+    palette.setColor(QPalette::Window, ToQColor(kBackground));
     setPalette(palette);
     setAutoFillBackground(true);
     resize(Pixels(kClientArea).size());
 
     const QFont frameFont = FrameFont();
 
-    frame3_ =
-        MakeFrame(this, "Frame3", QStringLiteral("要发明的产品"), kFrame3, frameFont, nullptr);
-    text3_ = MakeLineEdit(frame3_, QStringLiteral("Text3"), kText3);
+    frame3_ = MakeFrame(this, Control::Frame3, frameFont);
+    text3_ = MakeLineEdit(frame3_, QStringLiteral("Text3"), Row(Control::Text3).place);
     KeepDefaultLook(text3_);
-    tabOrder_.emplace_back(kText3Tab, text3_);
+    tabOrder_.emplace_back(Row(Control::Text3).tabIndex, text3_);
 
-    auto* faming = new QPushButton(QStringLiteral("笨！快发明"), this);
-    faming->setObjectName(QStringLiteral("faming"));
-    faming->setGeometry(Pixels(kFaming));
+    const ControlRow& famingRow = Row(Control::faming);
+    auto* faming = new QPushButton(ToQString(famingRow.caption), this);
+    faming->setObjectName(ToQString(famingRow.name));
+    faming->setGeometry(Pixels(famingRow.place));
     // Neither default nor cancel button: Enter and Escape never press it.
     faming->setAutoDefault(false);
     faming->setDefault(false);
-    tabOrder_.emplace_back(kFamingTab, faming);
+    tabOrder_.emplace_back(famingRow.tabIndex, faming);
 
-    QGroupBox* frame1 =
-        MakeFrame(this, "Frame1", QStringLiteral("发明结果："), kFrame1, frameFont, &kFrameCaption);
+    QGroupBox* frame1 = MakeFrame(this, Control::Frame1, frameFont);
     text2_ = new QPlainTextEdit(frame1);
     text2_->setObjectName(QStringLiteral("Text2"));
-    text2_->setGeometry(Pixels(kText2));
+    text2_->setGeometry(Pixels(Row(Control::Text2).place));
     text2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text2_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text2_->setTabChangesFocus(true);
     KeepDefaultLook(text2_);
-    tabOrder_.emplace_back(kText2Tab, text2_);
+    tabOrder_.emplace_back(Row(Control::Text2).tabIndex, text2_);
 
-    QGroupBox* frame6 =
-        MakeFrame(this, "Frame6", QStringLiteral("组合选择"), kFrame6, frameFont, &kFrameCaption);
+    QGroupBox* frame6 = MakeFrame(this, Control::Frame6, frameFont);
     for (int k = 0; k < kBoxCount; ++k) {
         const BoxRow& row = kBoxes[static_cast<std::size_t>(k)];
         auto* box = new QCheckBox(ToQString(row.caption), frame6);
         box->setObjectName(QStringLiteral("Check%1").arg(k + 1));
-        box->setGeometry(Pixels({row.left, row.top, kBoxWidth, kBoxHeight}));
+        box->setGeometry(Pixels(BoxPlace(row)));
         KeepDefaultLook(box);
         boxes_[static_cast<std::size_t>(k)] = box;
         tabOrder_.emplace_back(row.tabIndex, box);
     }
 
     // Stacking, topmost first: Frame6, Frame1, faming, Frame3, and beneath
-    // them the word slots (see buildWordSlots).
-    for (QWidget* control : std::initializer_list<QWidget*>{frame3_, faming, frame1, frame6}) {
-        control->raise();
+    // them the word slots (see buildWordSlots). Raised bottom first.
+    const std::array<QWidget*, 6> byId{frame3_, text3_, faming, frame1, text2_, frame6};
+    for (auto it = kStackingTopmostFirst.rbegin(); it != kStackingTopmostFirst.rend(); ++it) {
+        byId[static_cast<std::size_t>(*it)]->raise();
     }
     orderTabChain();
-
     connect(faming, &QPushButton::clicked, this, [this] { faming_Click(); });
 
     text3_->setFocus();
@@ -321,7 +231,7 @@ void MainWindow::buildWordSlots() {
         QLineEdit* edit =
             MakeLineEdit(this, QStringLiteral("Text1(%1)").arg(slot), SlotPlace(slot));
         QPalette black = edit->palette();
-        black.setColor(QPalette::Base, kSlotBackground);
+        black.setColor(QPalette::Base, ToQColor(kSlotBackground));
         edit->setPalette(black);
         // Text1(60) right under Frame3, down to Text1(0) at the bottom.
         edit->stackUnder(frame3_);
@@ -361,24 +271,8 @@ void MainWindow::Form_Load() {
 
 void MainWindow::faming_Click() {
     buildWordSlots();
-    bool failed = true;
-    QString failure;
-    fields_->BeginRun();
-    try {
-        vantrel2::faming_Click(*fields_, *generator_);
-        failed = false;
-    } catch (const RunTimeError& error) {
-        failure = QString::fromUtf8(error.what());
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("运行时错误：") + QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        failure = QStringLiteral("运行时错误：未知错误。");
-    }
-    // A failed run leaves the fields as it had written them up to the failure.
-    fields_->EndRun();
-    if (failed) {
-        QMessageBox::critical(this, QStringLiteral("Vantrel2"),
-                              QStringLiteral("发明没有完成。\n") + failure);
+    if (const auto failure = PressInvent(*fields_, *generator_)) {
+        QMessageBox::critical(this, QStringLiteral("Vantrel2"), ToQString(*failure));
     }
 }
 

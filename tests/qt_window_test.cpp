@@ -696,4 +696,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(WindowTest)
-#include "window_test.moc"
+#include "qt_window_test.moc"

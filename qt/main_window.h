@@ -10,7 +10,8 @@
 // binding of WindowFields; that press is the one place that catches what the
 // run throws, and it shows the failure in a message box. The layout is
 // written in twips, as it was drawn, and turned into logical pixels in one
-// place, so Qt's high-DPI scaling scales the whole window alike. Every
+// place, so Qt's high-DPI scaling scales the whole window alike. The layout
+// itself, shared with the Windows front end, is window/layout.h. Every
 // control carries its name as objectName.
 #pragma once
 
@@ -30,9 +31,6 @@ class QPlainTextEdit;
 namespace vantrel2 {
 
 class ControlFields;
-
-// Twips are the unit of the layout: 1440 to the inch, 15 to the logical pixel.
-inline constexpr int kTwipsPerPixel = 15;
 
 class MainWindow final : public QWidget {
 public:
