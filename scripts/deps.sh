@@ -10,6 +10,8 @@ set -euo pipefail
 build_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
+    # Qt's CMake files look for xkbcommon and say so at every configure.
+    libxkbcommon-dev
     # Chinese fonts: a Song face for the frames, a sans face for the rest.
     fonts-arphic-uming fonts-wqy-microhei
 )
@@ -36,10 +38,11 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo=()
+# No installer questions in the middle of the set-up. sudo resets the
+# environment, so the setting goes through env on the command line itself.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
 if [[ $(id -u) -ne 0 ]]; then
-    sudo=(sudo)
+    apt=(sudo "${apt[@]}")
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${apt[@]}" update -q
+"${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
