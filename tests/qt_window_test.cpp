@@ -10,7 +10,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -102,7 +104,154 @@ void typeText(QWidget* field, const QString& text) {
 
 QString SlotName(int slot) { return QStringLiteral("Text1(%1)").arg(slot); }
 
+// The ways a person pastes into a text field. Shift+Insert pastes the
+// clipboard; the middle click pastes the X selection.
+enum class Paste { CtrlV, ShiftInsert, MiddleClick, ContextMenu, Drop };
+const std::pair<Paste, const char*> kPasteWays[] = {
+    {Paste::CtrlV, "Ctrl+V"},
+    {Paste::ShiftInsert, "Shift+Insert"},
+    {Paste::MiddleClick, "middle click"},
+    {Paste::ContextMenu, "context menu"},
+    {Paste::Drop, "drop"},
+};
+
+// Clipboard contents that hold no text to paste. Data with no format at all
+// is what a desktop where nothing was copied yet hands out.
+enum class Nothing { NoFormats, ImageOnly, EmptyText };
+const std::pair<Nothing, const char*> kNothings[] = {
+    {Nothing::NoFormats, "no formats"},
+    {Nothing::ImageOnly, "an image only"},
+    {Nothing::EmptyText, "empty text"},
+};
+
+QMimeData* MakeNothing(Nothing kind) {
+    auto* data = new QMimeData;
+    if (kind == Nothing::ImageOnly) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        data->setImageData(image);
+    } else if (kind == Nothing::EmptyText) {
+        data->setText(QString());
+    }
+    return data;
+}
+
+QMimeData* MakeText(const QString& text) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+// Text offered as Markdown first, as some editors copy it.
+QMimeData* MakeMarkdown(const QString& text) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/markdown"), text.toUtf8());
+    data->setText(text);
+    return data;
+}
+
+// Puts data on the clipboard, and on the X selection where there is one, as
+// a copy and a mouse selection in another program would.
+template <typename Make>
+void putOnClipboard(Make make) {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setMimeData(make(), QClipboard::Clipboard);
+    if (clipboard->supportsSelection()) clipboard->setMimeData(make(), QClipboard::Selection);
+}
+
+// Where a text field takes the mouse and drops.
+QWidget* Surface(QWidget* field) {
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field)) return text->viewport();
+    return field;
+}
+
+QString TextOf(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text();
+    return qobject_cast<QPlainTextEdit*>(field)->toPlainText();
+}
+
+QString SelectionOf(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->selectedText();
+    return qobject_cast<QPlainTextEdit*>(field)->textCursor().selectedText();
+}
+
+// Gives the field a text and selects `length` characters from `start`.
+void SetTextAndSelect(QWidget* field, const QString& text, int start, int length) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        line->setText(text);
+        line->setSelection(start, length);
+        return;
+    }
+    auto* edit = qobject_cast<QPlainTextEdit*>(field);
+    edit->setPlainText(text);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+}
+
+// Opens the field's context menu as the menu key does.
+QMenu* OpenContextMenu(QWidget* field) {
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                            field->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(field, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// The Paste entry of a text field's context menu, in whatever language Qt
+// speaks.
+QAction* PasteAction(QMenu* menu) {
+    const QStringList paste{QCoreApplication::translate("QLineEdit", "&Paste"),
+                            QCoreApplication::translate("QWidgetTextControl", "&Paste")};
+    for (QAction* action : menu->actions()) {
+        if (paste.contains(action->text().section(u'\t', 0, 0))) return action;
+    }
+    qFatal("no Paste in the context menu");
+}
+
+// Drags data from another program over the field and drops it there.
+void Drop(QWidget* field, const QMimeData* data) {
+    QWidget* target = Surface(field);
+    const QPoint at(4, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+// Pastes what the clipboard holds, in one of the ways above; a drop drops
+// what the clipboard holds.
+void PasteInto(QWidget* field, Paste how) {
+    field->setFocus();
+    switch (how) {
+        case Paste::CtrlV:
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Paste::ShiftInsert:
+            QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+            break;
+        case Paste::MiddleClick:
+            QTest::mouseClick(Surface(field), Qt::MiddleButton, {}, QPoint(4, 4));
+            break;
+        case Paste::ContextMenu: {
+            QMenu* menu = OpenContextMenu(field);
+            QVERIFY(menu != nullptr);
+            PasteAction(menu)->trigger();
+            menu->close();
+            break;
+        }
+        case Paste::Drop:
+            Drop(field, QApplication::clipboard()->mimeData());
+            break;
+    }
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Paste)
+Q_DECLARE_METATYPE(Nothing)
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -285,6 +434,86 @@ private Q_SLOTS:
             QVERIFY(!text->isReadOnly());
             QCOMPARE(text->toPlainText(), longText);
         }
+    }
+
+    void pasteOfNothing_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<Paste>("how");
+        QTest::addColumn<Nothing>("clipboard");
+        for (const char* field : {"Text3", "Text2", "Text1(0)"}) {
+            for (const auto& [how, howName] : kPasteWays) {
+                for (const auto& [what, whatName] : kNothings) {
+                    QTest::addRow("%s, %s, %s", field, howName, whatName) << field << how << what;
+                }
+            }
+        }
+    }
+    // A paste that finds no text leaves the field as it was, text and
+    // selection; the mouse's ways move the caret, as they do for any paste.
+    // Through the context menu: Paste is greyed while the clipboard holds no
+    // text, and chosen after another program has emptied the clipboard while
+    // the menu was open, it does nothing either.
+    void pasteOfNothing() {
+        QFETCH(QString, field);
+        QFETCH(Paste, how);
+        QFETCH(Nothing, clipboard);
+        if (how == Paste::MiddleClick && !QApplication::clipboard()->supportsSelection()) {
+            QSKIP("this platform has no X selection");
+        }
+        auto* widget = find<QWidget>(field);
+        SetTextAndSelect(widget, "原有的字", 1, 2);
+        if (how == Paste::ContextMenu) {
+            putOnClipboard([clipboard] { return MakeNothing(clipboard); });
+            QMenu* menu = OpenContextMenu(widget);
+            QVERIFY(menu != nullptr);
+            QVERIFY(!PasteAction(menu)->isEnabled());
+            menu->close();
+            putOnClipboard([] { return MakeText("别处的字"); });
+            menu = OpenContextMenu(widget);
+            QVERIFY(menu != nullptr);
+            QAction* paste = PasteAction(menu);
+            QVERIFY(paste->isEnabled());
+            putOnClipboard([clipboard] { return MakeNothing(clipboard); });
+            paste->trigger();
+            menu->close();
+        } else {
+            putOnClipboard([clipboard] { return MakeNothing(clipboard); });
+            PasteInto(widget, how);
+        }
+        QCOMPARE(TextOf(widget), "原有的字");
+        if (how != Paste::MiddleClick && how != Paste::Drop) QCOMPARE(SelectionOf(widget), "有的");
+    }
+
+    void pasteOfText_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<Paste>("how");
+        QTest::addColumn<bool>("markdownFirst");
+        for (const char* field : {"Text3", "Text2", "Text1(0)"}) {
+            for (const auto& [how, howName] : kPasteWays) {
+                QTest::addRow("%s, %s", field, howName) << field << how << false;
+            }
+            QTest::addRow("%s, Ctrl+V, Markdown offered first", field)
+                << field << Paste::CtrlV << true;
+        }
+    }
+    // Text on the clipboard is pasted as it is, in every way; Markdown
+    // offered beside it is not rendered.
+    void pasteOfText() {
+        QFETCH(QString, field);
+        QFETCH(Paste, how);
+        QFETCH(bool, markdownFirst);
+        if (how == Paste::MiddleClick && !QApplication::clipboard()->supportsSelection()) {
+            QSKIP("this platform has no X selection");
+        }
+        const QString text = markdownFirst ? "**粗**的_字_" : "别处的字";
+        if (markdownFirst) {
+            putOnClipboard([&text] { return MakeMarkdown(text); });
+        } else {
+            putOnClipboard([&text] { return MakeText(text); });
+        }
+        auto* widget = find<QWidget>(field);
+        PasteInto(widget, how);
+        QCOMPARE(TextOf(widget), text);
     }
 
     // A result longer than Text2 is wide wraps at its right edge, and no
