@@ -12,6 +12,8 @@ build_packages=(
     qt6-base-dev libgl-dev
     # Chinese fonts: a Song face for the frames, a sans face for the rest.
     fonts-arphic-uming fonts-wqy-microhei
+    # Qt's own texts (context menus, message box buttons) in Chinese.
+    qt6-translations-l10n
 )
 test_packages=(
     libgtest-dev libbenchmark-dev
