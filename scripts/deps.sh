@@ -18,6 +18,8 @@ build_packages=(
 test_packages=(
     libgtest-dev libbenchmark-dev
     xauth xvfb
+    # The program itself on an X desktop: a window manager, and keys sent.
+    openbox xdotool
     # Packaging tests: icons, the Windows resource script, the desktop entry
     # and metainfo, and the Debian package (shlibdeps needs dpkg-dev and file).
     icoutils binutils-mingw-w64-x86-64 desktop-file-utils appstream
