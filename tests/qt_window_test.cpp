@@ -156,7 +156,7 @@ QMimeData* MakeMarkdown(const QString& text) {
 // Puts data on the clipboard, and on the X selection where there is one, as
 // a copy and a mouse selection in another program would.
 template <typename Make>
-void putOnClipboard(Make make) {
+void PutOnClipboard(Make make) {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->setMimeData(make(), QClipboard::Clipboard);
     if (clipboard->supportsSelection()) clipboard->setMimeData(make(), QClipboard::Selection);
@@ -201,8 +201,6 @@ QMenu* OpenContextMenu(QWidget* field) {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
-// The Paste entry of a text field's context menu, in whatever language Qt
-// speaks.
 // The entries of a context menu as a person reads them: no accelerator
 // mark, no shortcut, no separator.
 QStringList Entries(QMenu* menu) {
@@ -214,6 +212,8 @@ QStringList Entries(QMenu* menu) {
     return entries;
 }
 
+// The Paste entry of a text field's context menu, in whatever language Qt
+// speaks.
 QAction* PasteAction(QMenu* menu) {
     const QStringList paste{QCoreApplication::translate("QLineEdit", "&Paste"),
                             QCoreApplication::translate("QWidgetTextControl", "&Paste")};
@@ -235,8 +235,8 @@ void Drop(QWidget* field, const QMimeData* data) {
     QApplication::sendEvent(target, &drop);
 }
 
-// Pastes what the clipboard holds, in one of the ways above; a drop drops
-// what the clipboard holds.
+// Pastes what the clipboard holds in one of the ways above; a drop brings
+// the same data, dragged from another program.
 void PasteInto(QWidget* field, Paste how) {
     field->setFocus();
     switch (how) {
@@ -523,21 +523,21 @@ private Q_SLOTS:
         auto* widget = find<QWidget>(field);
         SetTextAndSelect(widget, "原有的字", 1, 2);
         if (how == Paste::ContextMenu) {
-            putOnClipboard([clipboard] { return MakeNothing(clipboard); });
+            PutOnClipboard([clipboard] { return MakeNothing(clipboard); });
             QMenu* menu = OpenContextMenu(widget);
             QVERIFY(menu != nullptr);
             QVERIFY(!PasteAction(menu)->isEnabled());
             menu->close();
-            putOnClipboard([] { return MakeText("别处的字"); });
+            PutOnClipboard([] { return MakeText("别处的字"); });
             menu = OpenContextMenu(widget);
             QVERIFY(menu != nullptr);
             QAction* paste = PasteAction(menu);
             QVERIFY(paste->isEnabled());
-            putOnClipboard([clipboard] { return MakeNothing(clipboard); });
+            PutOnClipboard([clipboard] { return MakeNothing(clipboard); });
             paste->trigger();
             menu->close();
         } else {
-            putOnClipboard([clipboard] { return MakeNothing(clipboard); });
+            PutOnClipboard([clipboard] { return MakeNothing(clipboard); });
             PasteInto(widget, how);
         }
         QCOMPARE(TextOf(widget), "原有的字");
@@ -567,9 +567,9 @@ private Q_SLOTS:
         }
         const QString text = markdownFirst ? "**粗**的_字_" : "别处的字";
         if (markdownFirst) {
-            putOnClipboard([&text] { return MakeMarkdown(text); });
+            PutOnClipboard([&text] { return MakeMarkdown(text); });
         } else {
-            putOnClipboard([&text] { return MakeText(text); });
+            PutOnClipboard([&text] { return MakeText(text); });
         }
         auto* widget = find<QWidget>(field);
         PasteInto(widget, how);
