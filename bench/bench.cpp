@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTranslator>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 
 #include "composer.h"
 #include "main_window.h"
+#include "translations.h"
 
 extern char** environ;
 
@@ -61,6 +63,21 @@ void BM_WindowRun(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowRun)->Unit(benchmark::kMicrosecond);
+
+// Qt's Chinese texts loaded and installed, as the program's start does once,
+// then taken out again.
+void BM_LoadQtTranslations(benchmark::State& state) {
+    for (auto _ : state) {
+        QTranslator* translator = vantrel2::InstallQtTranslations();
+        if (translator == nullptr) {
+            state.SkipWithError("Qt's translations are not installed");
+            return;
+        }
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+BENCHMARK(BM_LoadQtTranslations)->Unit(benchmark::kMicrosecond);
 
 // Spawns this binary as a startup child and times it up to its first paint.
 void TimeStartupChild(benchmark::State& state, const char* kind) {
@@ -99,7 +116,8 @@ void TimeStartupChild(benchmark::State& state, const char* kind) {
     }
 }
 
-// The program's start: `main` created, shown and painted once.
+// The program's start: Qt's Chinese texts loaded, `main` created, shown and
+// painted once.
 void BM_WindowStartup(benchmark::State& state) { TimeStartupChild(state, "window"); }
 BENCHMARK(BM_WindowStartup)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -127,6 +145,7 @@ protected:
     FirstPaint watch;
     QWidget* window = nullptr;
     if (kind == "window") {
+        vantrel2::InstallQtTranslations();
         window = new vantrel2::MainWindow;
     } else {
         window = new QWidget;

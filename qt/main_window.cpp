@@ -23,6 +23,7 @@
 
 #include "control_fields.h"
 #include "layout.h"
+#include "text_fields.h"
 
 // The icon art, compiled in as the XPM arrays it is drawn in: reading it
 // from a file or resource would have Qt load every image-format plugin to
@@ -151,8 +152,7 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-QLineEdit* MakeLineEdit(QWidget* parent, const QString& name, Twips place) {
-    auto* edit = new QLineEdit(parent);
+QLineEdit* PlaceLineEdit(QLineEdit* edit, const QString& name, Twips place) {
     edit->setObjectName(name);
     edit->setGeometry(Pixels(place));
     edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -175,7 +175,8 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::m
     const QFont frameFont = FrameFont();
 
     frame3_ = MakeFrame(this, Control::Frame3, frameFont);
-    text3_ = MakeLineEdit(frame3_, QStringLiteral("Text3"), Row(Control::Text3).place);
+    text3_ =
+        PlaceLineEdit(new LineField(frame3_), QStringLiteral("Text3"), Row(Control::Text3).place);
     KeepDefaultLook(text3_);
     tabOrder_.emplace_back(Row(Control::Text3).tabIndex, text3_);
 
@@ -189,7 +190,7 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::m
     tabOrder_.emplace_back(famingRow.tabIndex, faming);
 
     QGroupBox* frame1 = MakeFrame(this, Control::Frame1, frameFont);
-    text2_ = new QPlainTextEdit(frame1);
+    text2_ = new MultiLineField(frame1);
     text2_->setObjectName(QStringLiteral("Text2"));
     text2_->setGeometry(Pixels(Row(Control::Text2).place));
     text2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -228,8 +229,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildWordSlots() {
     if (fields_ != nullptr) return;
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        QLineEdit* edit =
-            MakeLineEdit(this, QStringLiteral("Text1(%1)").arg(slot), SlotPlace(slot));
+        QLineEdit* edit = PlaceLineEdit(new WordSlot(slot, this),
+                                        QStringLiteral("Text1(%1)").arg(slot), SlotPlace(slot));
         QPalette black = edit->palette();
         black.setColor(QPalette::Base, ToQColor(kSlotBackground));
         edit->setPalette(black);

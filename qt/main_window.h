@@ -12,7 +12,8 @@
 // written in twips, as it was drawn, and turned into logical pixels in one
 // place, so Qt's high-DPI scaling scales the whole window alike. The layout
 // itself, shared with the Windows front end, is window/layout.h. Every
-// control carries its name as objectName.
+// control carries its name as objectName; the text fields are the kinds of
+// text_fields.h.
 #pragma once
 
 #include <QWidget>

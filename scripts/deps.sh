@@ -14,10 +14,14 @@ build_packages=(
     libxkbcommon-dev
     # Chinese fonts: a Song face for the frames, a sans face for the rest.
     fonts-arphic-uming fonts-wqy-microhei
+    # Qt's own texts (context menus, message box buttons) in Chinese.
+    qt6-translations-l10n
 )
 test_packages=(
     libgtest-dev libbenchmark-dev
     xauth xvfb
+    # The program itself on an X desktop: a window manager, and keys sent.
+    openbox xdotool
     # Packaging tests: icons, the Windows resource script, the desktop entry
     # and metainfo, and the Debian package (shlibdeps needs dpkg-dev and file).
     icoutils binutils-mingw-w64-x86-64 desktop-file-utils appstream

@@ -2,6 +2,7 @@
 // objectName, keys and clicks through QTest, assertions on what the fields
 // hold and what the window shows. CTest runs this binary offscreen, once at
 // scale factor 1 and once at 2; every geometry here is in logical pixels.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -10,7 +11,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,6 +24,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +32,7 @@
 
 #include "composer.h"
 #include "main_window.h"
+#include "translations.h"
 
 using vantrel2::MainWindow;
 
@@ -102,7 +107,165 @@ void typeText(QWidget* field, const QString& text) {
 
 QString SlotName(int slot) { return QStringLiteral("Text1(%1)").arg(slot); }
 
+// The ways a person pastes into a text field. Shift+Insert pastes the
+// clipboard; the middle click pastes the X selection.
+enum class Paste { CtrlV, ShiftInsert, MiddleClick, ContextMenu, Drop };
+const std::pair<Paste, const char*> kPasteWays[] = {
+    {Paste::CtrlV, "Ctrl+V"},
+    {Paste::ShiftInsert, "Shift+Insert"},
+    {Paste::MiddleClick, "middle click"},
+    {Paste::ContextMenu, "context menu"},
+    {Paste::Drop, "drop"},
+};
+
+// Clipboard contents that hold no text to paste. Data with no format at all
+// is what a desktop where nothing was copied yet hands out.
+enum class Nothing { NoFormats, ImageOnly, EmptyText };
+const std::pair<Nothing, const char*> kNothings[] = {
+    {Nothing::NoFormats, "no formats"},
+    {Nothing::ImageOnly, "an image only"},
+    {Nothing::EmptyText, "empty text"},
+};
+
+QMimeData* MakeNothing(Nothing kind) {
+    auto* data = new QMimeData;
+    if (kind == Nothing::ImageOnly) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        data->setImageData(image);
+    } else if (kind == Nothing::EmptyText) {
+        data->setText(QString());
+    }
+    return data;
+}
+
+QMimeData* MakeText(const QString& text) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+// Text offered as Markdown first, as some editors copy it.
+QMimeData* MakeMarkdown(const QString& text) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/markdown"), text.toUtf8());
+    data->setText(text);
+    return data;
+}
+
+// Puts data on the clipboard, and on the X selection where there is one, as
+// a copy and a mouse selection in another program would.
+template <typename Make>
+void PutOnClipboard(Make make) {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setMimeData(make(), QClipboard::Clipboard);
+    if (clipboard->supportsSelection()) clipboard->setMimeData(make(), QClipboard::Selection);
+}
+
+// Where a text field takes the mouse and drops.
+QWidget* Surface(QWidget* field) {
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field)) return text->viewport();
+    return field;
+}
+
+QString TextOf(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text();
+    return qobject_cast<QPlainTextEdit*>(field)->toPlainText();
+}
+
+QString SelectionOf(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->selectedText();
+    return qobject_cast<QPlainTextEdit*>(field)->textCursor().selectedText();
+}
+
+// Gives the field a text and selects `length` characters from `start`.
+void SetTextAndSelect(QWidget* field, const QString& text, int start, int length) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        line->setText(text);
+        line->setSelection(start, length);
+        return;
+    }
+    auto* edit = qobject_cast<QPlainTextEdit*>(field);
+    edit->setPlainText(text);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+}
+
+// Opens the field's context menu as the menu key does.
+QMenu* OpenContextMenu(QWidget* field) {
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                            field->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(field, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// The entries of a context menu as a person reads them: no accelerator
+// mark, no shortcut, no separator.
+QStringList Entries(QMenu* menu) {
+    static const QRegularExpression kMarks(QStringLiteral("\\(&.\\)|&|\\t.*$"));
+    QStringList entries;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) entries << action->text().remove(kMarks);
+    }
+    return entries;
+}
+
+// The Paste entry of a text field's context menu, in whatever language Qt
+// speaks.
+QAction* PasteAction(QMenu* menu) {
+    const QStringList paste{QCoreApplication::translate("QLineEdit", "&Paste"),
+                            QCoreApplication::translate("QWidgetTextControl", "&Paste")};
+    for (QAction* action : menu->actions()) {
+        if (paste.contains(action->text().section(u'\t', 0, 0))) return action;
+    }
+    qFatal("no Paste in the context menu");
+}
+
+// Drags data from another program over the field and drops it there.
+void Drop(QWidget* field, const QMimeData* data) {
+    QWidget* target = Surface(field);
+    const QPoint at(4, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+// Pastes what the clipboard holds in one of the ways above; a drop brings
+// the same data, dragged from another program.
+void PasteInto(QWidget* field, Paste how) {
+    field->setFocus();
+    switch (how) {
+        case Paste::CtrlV:
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Paste::ShiftInsert:
+            QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+            break;
+        case Paste::MiddleClick:
+            QTest::mouseClick(Surface(field), Qt::MiddleButton, {}, QPoint(4, 4));
+            break;
+        case Paste::ContextMenu: {
+            QMenu* menu = OpenContextMenu(field);
+            QVERIFY(menu != nullptr);
+            PasteAction(menu)->trigger();
+            menu->close();
+            break;
+        }
+        case Paste::Drop:
+            Drop(field, QApplication::clipboard()->mimeData());
+            break;
+    }
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Paste)
+Q_DECLARE_METATYPE(Nothing)
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -110,6 +273,7 @@ class WindowTest : public QObject {
 private:
     std::unique_ptr<MainWindow> window_;
     ScriptedGenerator* script_ = nullptr;
+    QTranslator* qtTranslations_ = nullptr;
 
     template <typename T>
     T* find(const QString& name) const {
@@ -132,22 +296,27 @@ private:
         typeText(text3(), product);
     }
 
+    struct MessageBoxSeen {
+        QString text;
+        QStringList buttons;
+    };
     // Answers the next modal message box from inside its event loop and
-    // hands back its text.
-    std::shared_ptr<QString> answerNextMessageBox() {
-        auto text = std::make_shared<QString>();
+    // hands back what it showed.
+    std::shared_ptr<MessageBoxSeen> answerNextMessageBox() {
+        auto seen = std::make_shared<MessageBoxSeen>();
         auto* timer = new QTimer(this);
         timer->setInterval(10);
-        connect(timer, &QTimer::timeout, this, [timer, text] {
+        connect(timer, &QTimer::timeout, this, [timer, seen] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
-            *text = box->text();
+            seen->text = box->text();
+            for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
             timer->stop();
             timer->deleteLater();
             box->accept();
         });
         timer->start();
-        return text;
+        return seen;
     }
 
     // The window as it shows, and as it would show with no word slot at all.
@@ -174,6 +343,11 @@ private:
     }
 
 private Q_SLOTS:
+    // As the program does, before any window is built.
+    void initTestCase() {
+        qtTranslations_ = vantrel2::InstallQtTranslations();
+        QVERIFY(qtTranslations_ != nullptr);
+    }
     void init() {
         auto generator = std::make_unique<ScriptedGenerator>();
         script_ = generator.get();
@@ -285,6 +459,121 @@ private Q_SLOTS:
             QVERIFY(!text->isReadOnly());
             QCOMPARE(text->toPlainText(), longText);
         }
+    }
+
+    void qtTextsInChinese_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Text3") << "Text3";
+        QTest::newRow("Text2") << "Text2";
+        QTest::newRow("Text1(0)") << "Text1(0)";
+    }
+    // Qt's own texts speak the window's language: the context menu of every
+    // text field.
+    void qtTextsInChinese() {
+        QFETCH(QString, field);
+        auto* widget = find<QWidget>(field);
+        widget->setFocus();
+        QMenu* menu = OpenContextMenu(widget);
+        QVERIFY(menu != nullptr);
+        QCOMPARE(Entries(menu),
+                 QStringList({"撤消", "重做", "剪切", "复制", "粘贴", "删除", "全选"}));
+        menu->close();
+    }
+
+    // Without Qt's translations the program still starts, in Qt's English.
+    void qtTextsWithoutTranslations() {
+        QVERIFY(QCoreApplication::removeTranslator(qtTranslations_));
+        const auto restore =
+            qScopeGuard([this] { QCoreApplication::installTranslator(qtTranslations_); });
+        QTemporaryDir noTranslations;
+        QCOMPARE(vantrel2::InstallQtTranslations(noTranslations.path()), nullptr);
+        window_.reset();
+        showWindow(std::make_unique<ScriptedGenerator>());
+        text3()->setFocus();
+        QMenu* menu = OpenContextMenu(text3());
+        QVERIFY(menu != nullptr);
+        QVERIFY2(Entries(menu).contains("Paste"), qPrintable(Entries(menu).join(' ')));
+        menu->close();
+    }
+
+    void pasteOfNothing_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<Paste>("how");
+        QTest::addColumn<Nothing>("clipboard");
+        for (const char* field : {"Text3", "Text2", "Text1(0)"}) {
+            for (const auto& [how, howName] : kPasteWays) {
+                for (const auto& [what, whatName] : kNothings) {
+                    QTest::addRow("%s, %s, %s", field, howName, whatName) << field << how << what;
+                }
+            }
+        }
+    }
+    // A paste that finds no text leaves the field as it was, text and
+    // selection; the mouse's ways move the caret, as they do for any paste.
+    // Through the context menu: Paste is greyed while the clipboard holds no
+    // text, and chosen after another program has emptied the clipboard while
+    // the menu was open, it does nothing either.
+    void pasteOfNothing() {
+        QFETCH(QString, field);
+        QFETCH(Paste, how);
+        QFETCH(Nothing, clipboard);
+        if (how == Paste::MiddleClick && !QApplication::clipboard()->supportsSelection()) {
+            QSKIP("this platform has no X selection");
+        }
+        auto* widget = find<QWidget>(field);
+        SetTextAndSelect(widget, "原有的字", 1, 2);
+        if (how == Paste::ContextMenu) {
+            PutOnClipboard([clipboard] { return MakeNothing(clipboard); });
+            QMenu* menu = OpenContextMenu(widget);
+            QVERIFY(menu != nullptr);
+            QVERIFY(!PasteAction(menu)->isEnabled());
+            menu->close();
+            PutOnClipboard([] { return MakeText("别处的字"); });
+            menu = OpenContextMenu(widget);
+            QVERIFY(menu != nullptr);
+            QAction* paste = PasteAction(menu);
+            QVERIFY(paste->isEnabled());
+            PutOnClipboard([clipboard] { return MakeNothing(clipboard); });
+            paste->trigger();
+            menu->close();
+        } else {
+            PutOnClipboard([clipboard] { return MakeNothing(clipboard); });
+            PasteInto(widget, how);
+        }
+        QCOMPARE(TextOf(widget), "原有的字");
+        if (how != Paste::MiddleClick && how != Paste::Drop) QCOMPARE(SelectionOf(widget), "有的");
+    }
+
+    void pasteOfText_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<Paste>("how");
+        QTest::addColumn<bool>("markdownFirst");
+        for (const char* field : {"Text3", "Text2", "Text1(0)"}) {
+            for (const auto& [how, howName] : kPasteWays) {
+                QTest::addRow("%s, %s", field, howName) << field << how << false;
+            }
+            QTest::addRow("%s, Ctrl+V, Markdown offered first", field)
+                << field << Paste::CtrlV << true;
+        }
+    }
+    // Text on the clipboard is pasted as it is, in every way; Markdown
+    // offered beside it is not rendered.
+    void pasteOfText() {
+        QFETCH(QString, field);
+        QFETCH(Paste, how);
+        QFETCH(bool, markdownFirst);
+        if (how == Paste::MiddleClick && !QApplication::clipboard()->supportsSelection()) {
+            QSKIP("this platform has no X selection");
+        }
+        const QString text = markdownFirst ? "**粗**的_字_" : "别处的字";
+        if (markdownFirst) {
+            PutOnClipboard([&text] { return MakeMarkdown(text); });
+        } else {
+            PutOnClipboard([&text] { return MakeText(text); });
+        }
+        auto* widget = find<QWidget>(field);
+        PasteInto(widget, how);
+        QCOMPARE(TextOf(widget), text);
     }
 
     // A result longer than Text2 is wide wraps at its right edge, and no
@@ -637,6 +926,75 @@ private Q_SLOTS:
         }
     }
 
+    void accessibleControls_data() {
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Frame3") << QAccessible::Grouping << "要发明的产品";
+        QTest::newRow("Text3") << QAccessible::EditableText << "要发明的产品";
+        QTest::newRow("faming") << QAccessible::Button << "笨！快发明";
+        QTest::newRow("Frame1") << QAccessible::Grouping << "发明结果：";
+        QTest::newRow("Text2") << QAccessible::EditableText << "发明结果：";
+        QTest::newRow("Frame6") << QAccessible::Grouping << "组合选择";
+        for (int k = 1; k <= 20; ++k) {
+            QTest::newRow(qPrintable(QStringLiteral("Check%1").arg(k)))
+                << QAccessible::CheckBox << kBoxes[k - 1].caption;
+        }
+    }
+    // What assistive technology is told of the controls that show: each by
+    // its caption, or its frame's caption, shown and on screen.
+    void accessibleControls() {
+        QFETCH(QAccessible::Role, role);
+        QFETCH(QString, name);
+        QAccessibleInterface* control =
+            QAccessible::queryAccessibleInterface(find<QWidget>(QTest::currentDataTag()));
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->role(), role);
+        QCOMPARE(control->text(QAccessible::Name), name);
+        QVERIFY(!control->state().invisible);
+        QVERIFY(!control->state().offscreen);
+    }
+
+    // The word slots are named, and told as what they are: never seen. Their
+    // text, never shown, is not offered; the window's accessible tree shows
+    // what a sighted user sees and nothing more.
+    void accessibleWordSlots() {
+        tick(7);
+        typeProduct("椅子");
+        QTest::mouseClick(faming(), Qt::LeftButton);
+        QCOMPARE(slot(0)->text(), "红");
+        slot(30)->setFocus();
+        for (int i = 0; i <= 60; ++i) {
+            QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(slot(i));
+            QVERIFY(edit != nullptr);
+            QCOMPARE(edit->role(), QAccessible::EditableText);
+            QCOMPARE(edit->text(QAccessible::Name), QStringLiteral("词槽 %1").arg(i));
+            const QAccessible::State state = edit->state();
+            QVERIFY(state.invisible);
+            QVERIFY(state.offscreen);
+            QVERIFY(state.focusable);
+            QCOMPARE(bool(state.focused), i == 30);
+            QVERIFY(edit->text(QAccessible::Value).isEmpty());
+            QCOMPARE(edit->textInterface(), nullptr);
+        }
+
+        // The controls, down into the frames.
+        QStringList shown;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface* child = node->child(i);
+                if (child->state().invisible || child->state().offscreen) continue;
+                shown << child->object()->objectName();
+                if (child->role() == QAccessible::Grouping) walk(child);
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(window_.get()));
+        QStringList expected{"Frame3", "Text3", "faming", "Frame1", "Text2", "Frame6"};
+        for (int k = 1; k <= 20; ++k) expected << QStringLiteral("Check%1").arg(k);
+        shown.sort();
+        expected.sort();
+        QCOMPARE(shown, expected);
+    }
+
     void runTimeError_data() {
         QTest::addColumn<float>("secondDraw");
         QTest::addColumn<int>("throwAtDraw");
@@ -645,7 +1003,7 @@ private Q_SLOTS:
         QTest::newRow("an index beyond 16 bits") << 1000.0f << 0 << "整数范围";
         QTest::newRow("an exception of another kind") << 0.0f << 2 << "generator broke";
     }
-    // The failure is shown in Chinese, the fields stay as the run left them,
+    // The failure is shown in Chinese, Qt's button too, the fields stay as the run left them,
     // and the program carries on.
     void runTimeError() {
         QFETCH(float, secondDraw);
@@ -658,8 +1016,9 @@ private Q_SLOTS:
         script_->throwAtDraw = throwAtDraw;
         const auto message = answerNextMessageBox();
         QTest::mouseClick(faming(), Qt::LeftButton);
-        QVERIFY2(message->contains(says), qPrintable(*message));
-        QVERIFY2(message->contains("运行时错误"), qPrintable(*message));
+        QVERIFY2(message->text.contains(says), qPrintable(message->text));
+        QVERIFY2(message->text.contains("运行时错误"), qPrintable(message->text));
+        QCOMPARE(message->buttons, QStringList{"确定"});
         QVERIFY(window_->isVisible());
         QCOMPARE(text2()->toPlainText(), "红色");
         QCOMPARE(slot(0)->text(), "老虎");  // category 11 loaded its list before it drew

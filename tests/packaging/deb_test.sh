@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cpack -G DEB makes a package of the built tree: its file list holds the
 # program and everything of the desktop, its control fields depend on Qt's
-# libraries (from shlibdeps) and on the Chinese fonts, and its contents,
+# libraries (from shlibdeps), the Chinese fonts and Qt's Chinese texts, it
+# recommends fcitx5's Qt 6 module for typing Chinese, and its contents,
 # unpacked with no build tree in sight, are a valid, self-contained install.
 #
 #   deb_test.sh BUILD_DIR ART_DIR
@@ -33,9 +34,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^\>@]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
 [[ -n $(field Description) ]] || fail "no Description"
 depends=$(field Depends)
-for package in libqt6core6 libqt6widgets6 libc6 fonts-arphic-uming fonts-wqy-microhei; do
-    [[ ,$depends, =~ [,\ ]${package}[\ ,] ]] || fail "Depends lacks $package: $depends"
+# One package of a comma-separated relation field, with or without a version.
+lists() { [[ ,$1, =~ [,\ ]${2}[\ ,] ]]; }
+for package in libqt6core6 libqt6widgets6 libc6 fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n; do
+    lists "$depends" "$package" || fail "Depends lacks $package: $depends"
 done
+# Recommended, not required: the program runs without an input method.
+recommends=$(field Recommends)
+lists "$recommends" fcitx5-frontend-qt6 || fail "Recommends lacks fcitx5-frontend-qt6: $recommends"
+! lists "$depends" fcitx5-frontend-qt6 || fail "Depends requires fcitx5-frontend-qt6: $depends"
 
 dpkg-deb -x "$deb" "$scratch/root"
 check_tree "$scratch/root/usr" "$art"
