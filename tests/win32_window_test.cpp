@@ -743,6 +743,30 @@ TEST_F(WindowTest, HandTypedTextsAndSlots) {
     EXPECT_EQ(Text(SlotName(60)), L"六十");
 }
 
+// The slots are made once the window has painted; a press that comes
+// before finds them all the same, and they are made once only.
+TEST_F(WindowTest, PressBeforeTheFirstPaint) {
+    window_.reset();
+    Pump();
+    auto generator = std::make_unique<ScriptedGenerator>();
+    generator->values = {Pick(4, 14)};
+    window_ = std::make_unique<MainWindow>(std::move(generator));
+    main_ = window_->Handle();
+    EXPECT_EQ(window_->Find(SlotName(0)), nullptr);
+    SendMessageW(Find(L"Check17"), BM_SETCHECK, BST_CHECKED, 0);
+    SetWindowTextW(Find(L"Text3"), L"笔");
+    window_->faming_Click();
+    EXPECT_EQ(Text(L"Text2"), L"蓝色的笔");
+    EXPECT_EQ(Text(SlotName(4)), L"蓝");
+    Pump();
+    int children = 0;
+    for (HWND child = GetWindow(main_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        ++children;
+    }
+    EXPECT_EQ(children, 4 + 61);
+}
+
 TEST_F(WindowTest, GreyedBoxIsNotTicked) {
     HWND box = Find(L"Check1");
     SetWindowLongPtrW(box, GWL_STYLE,

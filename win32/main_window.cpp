@@ -24,6 +24,9 @@ constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kMainExStyle = 0;
 // No control paints over one above it.
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+constexpr DWORD kEdit = kChild | WS_TABSTOP | ES_LEFT;
+// Sent to itself after the first paint.
+constexpr UINT kBuildWordSlots = WM_APP;
 
 // Control ids, for WM_COMMAND and to tell the word slots apart.
 constexpr int kFamingId = 1;
@@ -107,8 +110,9 @@ class Frame final : public Window {
 public:
     explicit Frame(bool navyCaption) : navyCaption_(navyCaption) {}
 
-    HWND Create(HWND parent, const std::wstring& caption, DWORD style, int id) {
-        CreateWindowExW(0, kFrameClass, caption.c_str(), style, 0, 0, 0, 0, parent,
+    HWND Create(HWND parent, const std::wstring& caption, DWORD style, const RECT& place, int id) {
+        CreateWindowExW(0, kFrameClass, caption.c_str(), style, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, parent,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                         GetModuleHandleW(nullptr), this);
         return hwnd_;
@@ -279,18 +283,9 @@ HWND MainWindow::AddControl(std::wstring name, const wchar_t* windowClass,
 }
 
 void MainWindow::CreateControls() {
-    constexpr DWORD kEdit = kChild | WS_TABSTOP | ES_LEFT;
-    std::array<HWND, kBoxCount> boxes{};
-    std::array<HWND, kSlotCount> slots{};
-    std::vector<std::pair<int, HWND>> tabOrder;
-    HWND above = HWND_TOP;
-    // The direct children of main, topmost first; each goes just beneath the
-    // one before, whatever order the system would give them.
-    auto stack = [&](HWND hwnd) {
-        SetWindowPos(hwnd, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        above = hwnd;
-    };
-
+    // A new child goes beneath the older ones, so the direct children of main
+    // are made topmost first: Frame6, Frame1, faming, Frame3, and later,
+    // beneath them, the word slots.
     for (const Control id : kStackingTopmostFirst) {
         const ControlRow& row = Row(id);
         if (row.kind == Kind::PushButton) {
@@ -298,18 +293,17 @@ void MainWindow::CreateControls() {
             faming_ =
                 AddControl(Wide(row.name), L"BUTTON", row.caption,
                            kChild | WS_TABSTOP | BS_PUSHBUTTON, hwnd_, row.place, false, kFamingId);
-            tabOrder.emplace_back(row.tabIndex, faming_);
-            stack(faming_);
+            tabOrder_.emplace_back(row.tabIndex, faming_);
             continue;
         }
         auto& frame = frames_.emplace_back(std::make_unique<Frame>(row.navyCaption));
-        HWND frameHwnd = frame->Create(hwnd_, Wide(row.caption), kChild | WS_CLIPCHILDREN,
+        const RECT place{Pixels(row.place.left), Pixels(row.place.top),
+                         Pixels(row.place.left + row.place.width),
+                         Pixels(row.place.top + row.place.height)};
+        HWND frameHwnd = frame->Create(hwnd_, Wide(row.caption), kChild | WS_CLIPCHILDREN, place,
                                        kFrameId + static_cast<int>(id));
-        MoveWindow(frameHwnd, Pixels(row.place.left), Pixels(row.place.top),
-                   Pixels(row.place.width), Pixels(row.place.height), FALSE);
         SendMessageW(frameHwnd, WM_SETFONT, reinterpret_cast<WPARAM>(frameFont_.get()), 0);
         controls_.push_back({Wide(row.name), frameHwnd, row.place, true});
-        stack(frameHwnd);
 
         for (const ControlRow& inner : kControls) {
             if (!inner.inFrame || ContainerOf(inner.id) != id) continue;
@@ -326,33 +320,41 @@ void MainWindow::CreateControls() {
                                frameHwnd, inner.place, false, textId);
             }
             SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
-            tabOrder.emplace_back(inner.tabIndex, edit);
+            tabOrder_.emplace_back(inner.tabIndex, edit);
         }
         if (id == Control::Frame6) {
             for (std::size_t k = 0; k < kBoxes.size(); ++k) {
                 const BoxRow& box = kBoxes[k];
-                boxes[k] = AddControl(L"Check" + std::to_wstring(k + 1), L"BUTTON", box.caption,
-                                      kChild | WS_TABSTOP | BS_AUTOCHECKBOX, frameHwnd,
-                                      BoxPlace(box), false, kBoxId + static_cast<int>(k));
-                tabOrder.emplace_back(box.tabIndex, boxes[k]);
+                boxes_[k] = AddControl(L"Check" + std::to_wstring(k + 1), L"BUTTON", box.caption,
+                                       kChild | WS_TABSTOP | BS_AUTOCHECKBOX, frameHwnd,
+                                       BoxPlace(box), false, kBoxId + static_cast<int>(k));
+                tabOrder_.emplace_back(box.tabIndex, boxes_[k]);
             }
         }
     }
+    OrderTabChain();
+    focusWhenInactive_ = text3_;
+}
 
+void MainWindow::BuildWordSlots() {
+    if (fields_ != nullptr) return;
+    std::array<HWND, kSlotCount> slots{};
     for (int slot = kSlotCount - 1; slot >= 0; --slot) {
         HWND edit =
             AddControl(L"Text1(" + std::to_wstring(slot) + L")", L"EDIT", u"",
                        kEdit | ES_AUTOHSCROLL, hwnd_, SlotPlace(slot), false, kSlotId + slot);
         SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
         slots[static_cast<std::size_t>(slot)] = edit;
-        tabOrder.emplace_back(SlotTabIndex(slot), edit);
-        stack(edit);
+        tabOrder_.emplace_back(SlotTabIndex(slot), edit);
     }
+    OrderTabChain();
+    fields_ = std::make_unique<ControlFields>(boxes_, text3_, text2_, slots);
+}
 
-    std::sort(tabOrder.begin(), tabOrder.end());
-    for (const auto& [index, hwnd] : tabOrder) tabChain_.push_back(hwnd);
-    focusWhenInactive_ = text3_;
-    fields_ = std::make_unique<ControlFields>(boxes, text3_, text2_, slots);
+void MainWindow::OrderTabChain() {
+    std::sort(tabOrder_.begin(), tabOrder_.end());
+    tabChain_.clear();
+    for (const auto& [index, hwnd] : tabOrder_) tabChain_.push_back(hwnd);
 }
 
 void MainWindow::PlaceControls() {
@@ -379,6 +381,7 @@ void MainWindow::Form_Load() {
 }
 
 void MainWindow::faming_Click() {
+    BuildWordSlots();
     if (const std::optional<std::u16string> failure = PressInvent(*fields_, *generator_)) {
         MessageBoxW(hwnd_, Wide(*failure).c_str(), L"Vantrel2", MB_OK | MB_ICONERROR);
     }
@@ -411,6 +414,7 @@ bool MainWindow::PreTranslateMessage(const MSG& message) {
 }
 
 void MainWindow::MoveFocus(bool forward) {
+    BuildWordSlots();
     const auto at = std::find(tabChain_.begin(), tabChain_.end(), GetFocus());
     const auto count = static_cast<std::ptrdiff_t>(tabChain_.size());
     std::ptrdiff_t next = 0;
@@ -443,6 +447,17 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam) != WA_INACTIVE);
             return Default(message, wParam, lParam);
+        case WM_PAINT: {
+            const LRESULT result = Default(message, wParam, lParam);
+            if (!slotsRequested_) {
+                slotsRequested_ = true;
+                PostMessageW(hwnd_, kBuildWordSlots, 0, 0);
+            }
+            return result;
+        }
+        case kBuildWordSlots:
+            BuildWordSlots();
+            return 0;
         case WM_SETFOCUS:
             if (focusWhenInactive_ != nullptr) SetFocus(focusWhenInactive_);
             return 0;

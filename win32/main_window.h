@@ -7,9 +7,9 @@
 // passes it to a small handler. The frames are windows of their own class
 // that paint an opaque cyan face, an etched border and their caption, so
 // they hide what lies beneath them, the never-seen word slots Text1(0) to
-// Text1(60) above all. The controls inside a frame are its children; Tab
-// follows the tab indices of the layout, not the stacking order, so the
-// message loop hands each message to PreTranslateMessage first.
+// Text1(60) above all; those are made just after the first paint. The controls inside a frame are
+// its children; Tab follows the tab indices of the layout, not the stacking order, so the message
+// loop hands each message to PreTranslateMessage first.
 //
 // A press of faming runs the composer on the controls through HeldFields
 // (window/held_fields.h), which catches what the run throws; the failure is
@@ -20,9 +20,11 @@
 
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "composer.h"
@@ -86,6 +88,10 @@ private:
     void OnEraseBackground(HDC dc);
 
     void CreateControls();
+    // The word slots are never seen, so they are made just after the first
+    // paint, or at once if a press or a Tab comes first.
+    void BuildWordSlots();
+    void OrderTabChain();
     HWND AddControl(std::wstring name, const wchar_t* windowClass, std::u16string_view caption,
                     DWORD style, HWND parent, layout::Twips place, bool frameFont, int id);
     void MakeFonts();
@@ -105,7 +111,10 @@ private:
     std::unique_ptr<ControlFields> fields_;
     std::vector<std::unique_ptr<Frame>> frames_;
     std::vector<Placed> controls_;
-    std::vector<HWND> tabChain_;  // in tab-index order
+    std::vector<std::pair<int, HWND>> tabOrder_;  // tab index, control
+    std::vector<HWND> tabChain_;                  // in tab-index order
+    std::array<HWND, kBoxCount> boxes_{};
+    bool slotsRequested_ = false;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     Font frameFont_;
     Font messageFont_;
