@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -185,12 +186,14 @@ std::vector<double> TimePresses(int presses) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-    if (argc == 4 && std::wstring(argv[1]) == L"--first-paint") {
-        return FirstPaint(argv[2], std::wcstoll(argv[3], nullptr, 10));
+// A console program with a plain main: its arguments are ASCII.
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--first-paint") {
+        return FirstPaint(std::string(argv[2]) == "vantrel2" ? L"vantrel2" : L"bare",
+                          std::strtoll(argv[3], nullptr, 10));
     }
-    const int starts = argc > 1 ? std::max(1, _wtoi(argv[1])) : 41;
-    const int presses = argc > 2 ? std::max(1, _wtoi(argv[2])) : 1001;
+    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
+    const int presses = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1001;
 
     // Warm: the system's own start-up costs are paid before timing.
     TimeStart(L"bare");
