@@ -622,6 +622,41 @@ TEST_F(WindowTest, StackingOrder) {
     }
 }
 
+// Real clicks, through the system's input: on a box it ticks it; on
+// Frame6's face over the word slots nothing happens, no slot takes the focus.
+TEST_F(WindowTest, ClicksThroughTheSystem) {
+    auto click = [&](POINT p) {
+        ClientToScreen(main_, &p);
+        SetCursorPos(p.x, p.y);
+        INPUT inputs[2] = {};
+        inputs[0].type = inputs[1].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, inputs, sizeof(INPUT));
+        // The input comes back through the display; wait until it is here.
+        for (int i = 0; i < 50 && GetQueueStatus(QS_MOUSEBUTTON) == 0; ++i) Sleep(10);
+        Pump();
+        Sleep(20);
+        Pump();
+    };
+    SetForegroundWindow(main_);
+    Pump();
+    const RECT box = PlaceOf(L"Check14");
+    click({(box.left * 3 + box.right) / 4, (box.top + box.bottom) / 2});
+    EXPECT_TRUE(Ticked(14));
+    EXPECT_EQ(FocusName(), L"Check14");
+
+    SetFocus(Find(L"Text3"));
+    const RECT slot = PlaceOf(SlotName(0));
+    const RECT belowRow1 = PlaceOf(L"Check5");
+    // Between the rows of boxes, over Text1(0): Frame6's face.
+    const POINT overSlot{(slot.left + slot.right) / 2, belowRow1.bottom + 2};
+    ASSERT_LT(overSlot.y, slot.bottom);
+    ASSERT_GE(overSlot.y, slot.top);
+    for (int i = 0; i < 2; ++i) click(overSlot);
+    EXPECT_EQ(FocusName(), L"Text3");
+}
+
 class TabChainTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
 
 // Round the whole chain, through the unseen slots, and back to Text3; no
