@@ -78,8 +78,12 @@ start_xvfb() {
 start_openbox() {
     openbox --sm-disable </dev/null >"$dir/openbox.log" 2>&1 &
     echo $! >"$dir/openbox.pid"
-    wait_for xprop -root -f _NET_SUPPORTING_WM_CHECK 32x ' $0' _NET_SUPPORTING_WM_CHECK ||
-        die "openbox did not start: $(cat "$dir/openbox.log")"
+    wait_for wm_running || die "openbox did not start: $(cat "$dir/openbox.log")"
+}
+
+# A window manager names its check window on the root window once it runs.
+wm_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
 }
 
 # What the prefix was made from; a prefix made otherwise is made again.
@@ -126,8 +130,9 @@ start() {
     alive openbox || start_openbox
     make_prefix
     # One server for every program of the run: each then starts in a fraction
-    # of the time that a server of its own would take.
-    wineserver -p </dev/null >>"$dir/wine.log" 2>&1
+    # of the time that a server of its own would take. It fails when a server
+    # runs already, most likely the one an earlier start left.
+    wineserver -p </dev/null >>"$dir/wine.log" 2>&1 || true
 }
 
 stop() {
