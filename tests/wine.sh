@@ -15,7 +15,7 @@
 set -euo pipefail
 
 usage() {
-    sed -n '7,9s/^# \{0,1\}//p' "$0" >&2
+    sed -n '6,10s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 (($# >= 2)) || usage
@@ -26,8 +26,9 @@ shift 2
 
 export WINEPREFIX=$dir/prefix
 export WINEDEBUG=-all
-# No Mono or Gecko installer dialog, and no menu entries written to $HOME.
-export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+# No Mono or Gecko installer dialog, no menu entries written to $HOME, and no
+# debugger waiting on the display for a program that crashes: it fails at once.
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d'
 # Wine turns command lines and file names into UTF-16 through the C library's
 # locale: a UTF-8 one that every system has.
 export LC_ALL=C.UTF-8
@@ -126,7 +127,8 @@ make_prefix() {
 
 start() {
     alive xvfb || start_xvfb
-    export DISPLAY=:$(<"$dir/display")
+    DISPLAY=:$(<"$dir/display")
+    export DISPLAY
     alive openbox || start_openbox
     make_prefix
     # One server for every program of the run: each then starts in a fraction
@@ -164,7 +166,8 @@ run)
         trap '"$0" stop "$dir"' EXIT
         "$0" start "$dir"
     fi
-    export DISPLAY=:$(<"$dir/display")
+    DISPLAY=:$(<"$dir/display")
+    export DISPLAY
     # The program's output goes through a file: Wine starts its desktop and
     # services from the first program that needs them, and those keep the
     # program's descriptors open for as long as the server lives.
