@@ -289,6 +289,15 @@ protected:
         Pump();
     }
 
+    // As the system does when the window moves to a screen of another dpi.
+    void ChangeDpi(int dpi) {
+        RECT suggested{0, 0, At(10350, dpi), At(3660, dpi)};
+        AdjustWindowRectExForDpi(&suggested, WS_OVERLAPPEDWINDOW, FALSE, 0, static_cast<UINT>(dpi));
+        SendMessageW(main_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        Pump();
+    }
+
     // A rectangle of a control in main's client area.
     RECT PlaceOf(const std::wstring& name) const {
         RECT r;
@@ -422,14 +431,8 @@ TEST_P(ControlTable, PlacedFromTwips) {
     EXPECT_EQ((style & WS_TABSTOP) != 0, row.takesFocus);
     EXPECT_TRUE(style & WS_CLIPSIBLINGS);
 
-    for (int dpi : {96, 144}) {
-        if (dpi != 96) {
-            RECT suggested{0, 0, At(10350, dpi), At(3660, dpi)};
-            AdjustWindowRectExForDpi(&suggested, WS_OVERLAPPEDWINDOW, FALSE, 0,
-                                     static_cast<UINT>(dpi));
-            SendMessageW(main_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
-                         reinterpret_cast<LPARAM>(&suggested));
-        }
+    for (int dpi : {96, 144, 192}) {
+        if (dpi != 96) ChangeDpi(dpi);
         RECT r;
         GetWindowRect(control, &r);
         MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
@@ -442,6 +445,31 @@ TEST_P(ControlTable, PlacedFromTwips) {
 
 INSTANTIATE_TEST_SUITE_P(Controls, ControlTable, ::testing::ValuesIn(ControlCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every slot: an empty, focusable one-line edit of main, wholly under
+// Frame6, at every dpi.
+TEST_F(WindowTest, WordSlots) {
+    for (int dpi : {96, 144}) {
+        if (dpi != 96) ChangeDpi(dpi);
+        const RECT frame6 = PlaceOf(L"Frame6");
+        const RECT reach{At(4080, dpi), At(2520, dpi), At(5535, dpi), At(3255, dpi)};
+        for (int i = 0; i <= 60; ++i) {
+            HWND slot = Find(SlotName(i));
+            EXPECT_EQ(GetParent(slot), main_);
+            EXPECT_TRUE(IsWindowVisible(slot) && IsWindowEnabled(slot));
+            const auto style = static_cast<DWORD>(GetWindowLongPtrW(slot, GWL_STYLE));
+            EXPECT_EQ(style & (WS_TABSTOP | WS_CLIPSIBLINGS | ES_MULTILINE | ES_READONLY),
+                      static_cast<DWORD>(WS_TABSTOP | WS_CLIPSIBLINGS));
+            const RECT r = PlaceOf(SlotName(i));
+            EXPECT_EQ(r.bottom - r.top, At(375, dpi)) << i;
+            EXPECT_TRUE(r.left >= reach.left && r.top >= reach.top && r.right <= reach.right &&
+                        r.bottom <= reach.bottom)
+                << Utf8(SlotName(i)) << " at " << dpi;
+            EXPECT_TRUE(r.left >= frame6.left && r.top >= frame6.top && r.right <= frame6.right &&
+                        r.bottom <= frame6.bottom);
+        }
+    }
+}
 
 struct FieldCase {
     const char* name;
@@ -511,9 +539,7 @@ TEST_F(WindowTest, Fonts) {
     }
 
     // At 144 dpi: both fonts grow alike and are made anew.
-    RECT suggested{0, 0, At(10350, 144), At(3660, 144)};
-    AdjustWindowRectExForDpi(&suggested, WS_OVERLAPPEDWINDOW, FALSE, 0, 144);
-    SendMessageW(main_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    ChangeDpi(144);
     EXPECT_EQ(window_->Dpi(), 144u);
     EXPECT_EQ(fontOf(L"Frame6").lfHeight, -21);
     SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, 144);
@@ -524,13 +550,7 @@ TEST_F(WindowTest, Fonts) {
 // only; nothing black, that is no word slot, anywhere in Frame6.
 TEST_F(WindowTest, ColoursOnScreen) {
     for (int dpi : {96, 144}) {
-        if (dpi != 96) {
-            RECT suggested{0, 0, At(10350, dpi), At(3660, dpi)};
-            AdjustWindowRectExForDpi(&suggested, WS_OVERLAPPEDWINDOW, FALSE, 0,
-                                     static_cast<UINT>(dpi));
-            SendMessageW(main_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
-                         reinterpret_cast<LPARAM>(&suggested));
-        }
+        if (dpi != 96) ChangeDpi(dpi);
         const Picture picture(main_);
         // Between the frames and below them.
         EXPECT_EQ(picture.At(At(60, dpi), At(60, dpi)), kCyan) << dpi;
