@@ -343,10 +343,6 @@ TEST_F(WindowTest, StartsShownCentredAndEmpty) {
 // The 32 x 32 and 16 x 16 images of the program's icon: a white window body
 // under a cyan title bar.
 TEST_F(WindowTest, Icons) {
-    // The window takes its icon from the program's resources.
-    if (FindResourceW(nullptr, L"IDI_ICON1", MAKEINTRESOURCEW(14)) == nullptr) {  // RT_GROUP_ICON
-        GTEST_SKIP() << "this test program was linked without vantrel2.rc";
-    }
     for (const auto& [which, side] : {std::pair{ICON_BIG, 32}, std::pair{ICON_SMALL, 16}}) {
         const auto icon = reinterpret_cast<HICON>(SendMessageW(main_, WM_GETICON, which, 0));
         ASSERT_NE(icon, nullptr) << side;
