@@ -53,7 +53,7 @@ constexpr COLORREF kNavy = RGB(0x00, 0x00, 0x80);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 // Pixels at a dpi from twips, as the layout is drawn.
-int At(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
+int PixelsAt(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
 
 std::wstring TextOf(HWND hwnd) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -291,7 +291,7 @@ protected:
 
     // As the system does when the window moves to a screen of another dpi.
     void ChangeDpi(int dpi) {
-        RECT suggested{0, 0, At(10350, dpi), At(3660, dpi)};
+        RECT suggested{0, 0, PixelsAt(10350, dpi), PixelsAt(3660, dpi)};
         AdjustWindowRectExForDpi(&suggested, WS_OVERLAPPEDWINDOW, FALSE, 0, static_cast<UINT>(dpi));
         SendMessageW(main_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                      reinterpret_cast<LPARAM>(&suggested));
@@ -432,10 +432,10 @@ TEST_P(ControlTable, PlacedFromTwips) {
         RECT r;
         GetWindowRect(control, &r);
         MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(r.left, At(row.left, dpi)) << dpi;
-        EXPECT_EQ(r.top, At(row.top, dpi)) << dpi;
-        EXPECT_EQ(r.right - r.left, At(row.width, dpi)) << dpi;
-        EXPECT_EQ(r.bottom - r.top, At(row.height, dpi)) << dpi;
+        EXPECT_EQ(r.left, PixelsAt(row.left, dpi)) << dpi;
+        EXPECT_EQ(r.top, PixelsAt(row.top, dpi)) << dpi;
+        EXPECT_EQ(r.right - r.left, PixelsAt(row.width, dpi)) << dpi;
+        EXPECT_EQ(r.bottom - r.top, PixelsAt(row.height, dpi)) << dpi;
     }
 }
 
@@ -448,7 +448,8 @@ TEST_F(WindowTest, WordSlots) {
     for (int dpi : {96, 144}) {
         if (dpi != 96) ChangeDpi(dpi);
         const RECT frame6 = PlaceOf(L"Frame6");
-        const RECT reach{At(4080, dpi), At(2520, dpi), At(5535, dpi), At(3255, dpi)};
+        const RECT reach{PixelsAt(4080, dpi), PixelsAt(2520, dpi), PixelsAt(5535, dpi),
+                         PixelsAt(3255, dpi)};
         for (int i = 0; i <= 60; ++i) {
             HWND slot = Find(SlotName(i));
             EXPECT_EQ(GetParent(slot), main_);
@@ -457,7 +458,7 @@ TEST_F(WindowTest, WordSlots) {
             EXPECT_EQ(style & (WS_TABSTOP | WS_CLIPSIBLINGS | ES_MULTILINE | ES_READONLY),
                       static_cast<DWORD>(WS_TABSTOP | WS_CLIPSIBLINGS));
             const RECT r = PlaceOf(SlotName(i));
-            EXPECT_EQ(r.bottom - r.top, At(375, dpi)) << i;
+            EXPECT_EQ(r.bottom - r.top, PixelsAt(375, dpi)) << i;
             EXPECT_TRUE(r.left >= reach.left && r.top >= reach.top && r.right <= reach.right &&
                         r.bottom <= reach.bottom)
                 << Utf8(SlotName(i)) << " at " << dpi;
@@ -549,13 +550,13 @@ TEST_F(WindowTest, ColoursOnScreen) {
         if (dpi != 96) ChangeDpi(dpi);
         const Picture picture(main_);
         // Between the frames and below them.
-        EXPECT_EQ(picture.At(At(60, dpi), At(60, dpi)), kCyan) << dpi;
-        EXPECT_EQ(picture.At(At(3000, dpi), At(600, dpi)), kCyan) << dpi;
-        EXPECT_EQ(picture.At(At(600, dpi), At(3580, dpi)), kCyan) << dpi;
+        EXPECT_EQ(picture.At(PixelsAt(60, dpi), PixelsAt(60, dpi)), kCyan) << dpi;
+        EXPECT_EQ(picture.At(PixelsAt(3000, dpi), PixelsAt(600, dpi)), kCyan) << dpi;
+        EXPECT_EQ(picture.At(PixelsAt(600, dpi), PixelsAt(3580, dpi)), kCyan) << dpi;
 
         auto captionBand = [&](const std::wstring& frame) {
             RECT r = PlaceOf(frame);
-            r.bottom = r.top + At(300, dpi);
+            r.bottom = r.top + PixelsAt(300, dpi);
             return r;
         };
         EXPECT_GT(picture.Count(captionBand(L"Frame1"), kNavy), 0) << dpi;
@@ -569,8 +570,8 @@ TEST_F(WindowTest, ColoursOnScreen) {
             EXPECT_EQ(picture.At(box.right - 2, box.bottom - 2), kCyan) << "Check" << k;
         }
         // Where the word slots lie between the two rows of boxes: all cyan.
-        const RECT band{At(4080, dpi), At(1680 + 855, dpi) + 1, At(5535, dpi),
-                        At(1680 + 1080, dpi) - 1};
+        const RECT band{PixelsAt(4080, dpi), PixelsAt(1680 + 855, dpi) + 1, PixelsAt(5535, dpi),
+                        PixelsAt(1680 + 1080, dpi) - 1};
         EXPECT_EQ(picture.Count(band, kCyan), (band.right - band.left) * (band.bottom - band.top))
             << dpi;
         EXPECT_EQ(picture.Count(band, kBlack), 0) << dpi;
