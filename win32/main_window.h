@@ -6,10 +6,11 @@
 // WM_NCCREATE on and hands each message to the object's HandleMessage, which
 // passes it to a small handler. The frames are windows of their own class
 // that paint an opaque cyan face, an etched border and their caption, so
-// they hide what lies beneath them, the never-seen word slots Text1(0) to
-// Text1(60) above all; those are made just after the first paint. The controls inside a frame are
-// its children; Tab follows the tab indices of the layout, not the stacking order, so the message
-// loop hands each message to PreTranslateMessage first.
+// they hide what lies beneath them: above all the never-seen word slots
+// Text1(0) to Text1(60), which are made just after the first paint. The
+// controls inside a frame are its children. Tab follows the tab indices of
+// the layout, not the stacking order, so the message loop hands each
+// message to PreTranslateMessage first.
 //
 // A press of faming runs the composer on the controls through HeldFields
 // (window/held_fields.h), which catches what the run throws; the failure is
