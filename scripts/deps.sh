@@ -26,6 +26,10 @@ test_packages=(
     # and metainfo, and the Debian package (shlibdeps needs dpkg-dev and file).
     icoutils binutils-mingw-w64-x86-64 desktop-file-utils appstream
     dpkg-dev file python3
+    # The Windows build and its tests: the cross compiler, GoogleTest's
+    # sources, Wine with its own fonts, a display with a window manager
+    # (xprop waits for it), fc-list.
+    g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine x11-utils fontconfig
 )
 
 wanted=("${build_packages[@]}")

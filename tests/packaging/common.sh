@@ -93,3 +93,49 @@ check_tree() {
     LC_ALL=C.UTF-8 grep -zqP '(?s)<description>.*<p xml:lang="zh_CN">[^<]*\p{Han}' "$metainfo" ||
         fail "metainfo has no Simplified Chinese description"
 }
+
+# Checks the resources of vantrel2.exe as windres decompiles them (from the
+# compiled .res, or from the linked program) into BACK_RC: the version record
+# and the icon group exactly, a manifest, and every resource in Simplified
+# Chinese.
+check_decompiled_resources() {
+    local back=$1 record group languages
+    # The version record, blanks squeezed, from its first line to its last END.
+    record=$(sed -n '/^1 VERSIONINFO/,/^END/p' "$back" | tr -s ' \t' ' ' | sed 's/^ //')
+    local expected='1 VERSIONINFO
+FILEVERSION 1, 3, 0, 1
+PRODUCTVERSION 1, 3, 0, 1
+FILEFLAGSMASK 0x3f
+FILEOS 0x40004
+FILETYPE 0x1
+BEGIN
+BLOCK "StringFileInfo"
+BEGIN
+BLOCK "080404B0"
+BEGIN
+VALUE "ProductName", "Vantrel2"
+VALUE "InternalName", "Vantrel2"
+VALUE "FileVersion", "1.03.0001"
+VALUE "ProductVersion", "1.03.0001"
+END
+END
+BLOCK "VarFileInfo"
+BEGIN
+VALUE "Translation", 0x804, 1200
+END
+END'
+    [[ $record == "$expected" ]] ||
+        fail "the version record differs:"$'\n'"$(diff <(echo "$expected") <(echo "$record"))"
+
+    # One icon group of the three images: width, height, colours; planes, bits.
+    group=$(sed -n '/RT_GROUP_ICON/,/^END/p' "$back" | grep -o '"[^"]*", 1, [0-9]*' || true)
+    local expected_group='"\040\040\002\000", 1, 1
+"\040\040\020\000", 1, 4
+"\020\020\020\000", 1, 4'
+    [[ $group == "$expected_group" ]] || fail "the icon group holds"$'\n'"$group"$'\n'"instead of"$'\n'"$expected_group"
+
+    grep -q '^1 24 /\* RT_MANIFEST \*/' "$back" || fail "no manifest (resource 1 of RT_MANIFEST)"
+
+    languages=$(grep '^LANGUAGE' "$back" | sort -u)
+    [[ $languages == 'LANGUAGE 4, 2' ]] || fail "resources are not all Simplified Chinese (4, 2): $languages"
+}

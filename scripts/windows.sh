@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program with MinGW-w64 in build/windows: one
+# self-contained build/windows/vantrel2.exe, and
+# build/windows/vantrel2-1.03.0001-win64.zip holding it.
+#
+#   scripts/windows.sh         the program and the zip
+#   scripts/windows.sh test    that, plus the Windows tests, run under Wine
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-build}
+case $mode in
+build) testing=OFF ;;
+test) testing=ON ;;
+*)
+    echo "usage: scripts/windows.sh [test]" >&2
+    exit 2
+    ;;
+esac
+
+scripts/deps.sh test
+
+dir=build/windows
+cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DVANTREL2_WERROR=ON \
+    -DBUILD_TESTING="$testing" -DVANTREL2_BENCHMARKS="$testing"
+cmake --build "$dir"
+cpack -G ZIP --config "$dir/CPackConfig.cmake" -B "$dir"
+if [[ $mode == test ]]; then
+    ctest --test-dir "$dir" --output-on-failure
+fi

@@ -1,0 +1,936 @@
+// The Win32 window `main`, built in this process and driven as a person
+// drives it: controls found by name, keys through the same path as the
+// program's message loop, clicks as button messages, assertions on what the
+// fields hold and on the pixels the window shows. Runs under Wine on a
+// virtual display as well as on Windows.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "composer.h"
+#include "main_window.h"
+#include "owned.h"
+
+using vantrel2::win32::MainWindow;
+
+namespace {
+
+// Hands out the u values it was given; 0 once they are used up. On demand
+// its nth draw throws an exception that is no RunTimeError.
+class ScriptedGenerator final : public vantrel2::Generator {
+public:
+    void ReseedFromClock() override {}
+    float NextUniform() override {
+        ++draws;
+        if (draws == throwAtDraw) throw std::logic_error("generator broke");
+        if (values.empty()) return 0.0f;
+        const float u = values.front();
+        values.pop_front();
+        return u;
+    }
+
+    std::deque<float> values;
+    int throwAtDraw = 0;
+    int draws = 0;
+};
+
+// The u that draws index k of a category with draw count n.
+float Pick(int k, int n) { return (static_cast<float>(k) + 0.5f) / static_cast<float>(n); }
+
+constexpr COLORREF kCyan = RGB(0x00, 0xC0, 0xC0);
+constexpr COLORREF kNavy = RGB(0x00, 0x00, 0x80);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// Pixels at a dpi from twips, as the layout is drawn.
+int PixelsAt(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
+
+std::wstring TextOf(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring SlotName(int slot) { return L"Text1(" + std::to_wstring(slot) + L")"; }
+std::wstring BoxName(int box) { return L"Check" + std::to_wstring(box); }
+
+// Focus order: Text3, faming, Text2, Check20..Check1, Text1(60)..Text1(0).
+std::vector<std::wstring> TabChain() {
+    std::vector<std::wstring> chain{L"Text3", L"faming", L"Text2"};
+    for (int k = 20; k >= 1; --k) chain.push_back(BoxName(k));
+    for (int i = 60; i >= 0; --i) chain.push_back(SlotName(i));
+    return chain;
+}
+
+void PutOnClipboard(HWND owner, const std::wstring* text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    if (text != nullptr) {
+        const std::size_t bytes = (text->size() + 1) * sizeof(wchar_t);
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        std::copy_n(text->c_str(), text->size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);  // the clipboard owns it now
+    }
+    CloseClipboard();
+}
+
+// What a window shows, read back from its device context.
+class Picture {
+public:
+    explicit Picture(HWND hwnd) {
+        RedrawWindow(hwnd, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        width_ = client.right;
+        height_ = client.bottom;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;  // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HDC window = GetDC(hwnd);
+        const Memory memory(CreateCompatibleDC(window));
+        const vantrel2::win32::Owned<HBITMAP, vantrel2::win32::ReleaseGdiObject> bitmap(
+            CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        {
+            const vantrel2::win32::Selected selected(memory.get(), bitmap.get());
+            BitBlt(memory.get(), 0, 0, width_, height_, window, 0, 0, SRCCOPY);
+            GdiFlush();
+        }
+        ReleaseDC(hwnd, window);
+        const auto* pixels = static_cast<const std::uint32_t*>(bits);
+        pixels_.assign(pixels, pixels + static_cast<std::size_t>(width_) * height_);
+    }
+
+    COLORREF At(int x, int y) const {
+        const std::uint32_t bgr = pixels_[static_cast<std::size_t>(y) * width_ + x];
+        return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
+    }
+    int Count(const RECT& area, COLORREF colour) const {
+        int count = 0;
+        for (LONG y = std::max<LONG>(area.top, 0); y < std::min<LONG>(area.bottom, height_); ++y) {
+            for (LONG x = std::max<LONG>(area.left, 0); x < std::min<LONG>(area.right, width_);
+                 ++x) {
+                if (At(x, y) == colour) ++count;
+            }
+        }
+        return count;
+    }
+    bool SameIn(const Picture& other, const RECT& area) const {
+        for (LONG y = area.top; y < area.bottom; ++y) {
+            for (LONG x = area.left; x < area.right; ++x) {
+                if (At(x, y) != other.At(x, y)) return false;
+            }
+        }
+        return true;
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    static void ReleaseMemory(HDC dc) { DeleteDC(dc); }
+    using Memory = vantrel2::win32::Owned<HDC, ReleaseMemory>;
+
+    LONG width_ = 0;
+    LONG height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};
+
+// Answers the next message box from inside its modal loop and keeps its
+// text; a box that never comes leaves the text empty.
+class MessageBoxAnswerer {
+public:
+    MessageBoxAnswerer() {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 20, &MessageBoxAnswerer::Tick);
+    }
+    ~MessageBoxAnswerer() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
+    MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
+
+    std::wstring text;
+    int answered = 0;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), &MessageBoxAnswerer::Answer, 0);
+    }
+    static BOOL CALLBACK Answer(HWND hwnd, LPARAM) {
+        wchar_t name[16] = {};
+        GetClassNameW(hwnd, name, 16);
+        if (std::wstring_view(name) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
+        EnumChildWindows(hwnd, &MessageBoxAnswerer::Collect, 0);
+        ++current_->answered;
+        SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
+        return FALSE;
+    }
+    static BOOL CALLBACK Collect(HWND child, LPARAM) {
+        wchar_t name[16] = {};
+        GetClassNameW(child, name, 16);
+        if (CompareStringOrdinal(name, -1, L"Static", -1, TRUE) == CSTR_EQUAL) {
+            current_->text += TextOf(child);
+        }
+        return TRUE;
+    }
+
+    static inline MessageBoxAnswerer* current_ = nullptr;
+    UINT_PTR timer_ = 0;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto generator = std::make_unique<ScriptedGenerator>();
+        script_ = generator.get();
+        window_ = std::make_unique<MainWindow>(std::move(generator));
+        main_ = window_->Handle();
+        SetForegroundWindow(main_);
+        Pump();
+    }
+    void TearDown() override {
+        window_.reset();
+        Pump();
+    }
+
+    HWND Find(const std::wstring& name) const {
+        HWND hwnd = window_->Find(name);
+        if (hwnd == nullptr) ADD_FAILURE() << "no control " << Utf8(name);
+        return hwnd;
+    }
+    std::wstring Text(const std::wstring& name) const { return TextOf(Find(name)); }
+    std::wstring FocusName() const {
+        HWND focus = GetFocus();
+        for (const std::wstring& name : TabChain()) {
+            if (window_->Find(name) == focus) return name;
+        }
+        return focus == main_ ? L"main" : L"?";
+    }
+    bool Ticked(int box) const {
+        return SendMessageW(Find(BoxName(box)), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    // Runs what is queued as the program's message loop would.
+    void Pump() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                ADD_FAILURE() << "the program quit";
+                continue;
+            }
+            if (window_ != nullptr && window_->PreTranslateMessage(message)) continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    // A key pressed and released on the control with the focus, with Shift
+    // or Ctrl held, through the message loop's path.
+    void Key(UINT key, UINT modifier = 0) {
+        BYTE state[256];
+        GetKeyboardState(state);
+        BYTE held[256];
+        std::copy(std::begin(state), std::end(state), std::begin(held));
+        if (modifier != 0) held[modifier] = 0x80;
+        SetKeyboardState(held);
+        const auto scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+        PostMessageW(GetFocus(), WM_KEYDOWN, key, scan | 1);
+        Pump();
+        PostMessageW(GetFocus(), WM_KEYUP, key, scan | 1 | (LPARAM{3} << 30));
+        Pump();
+        SetKeyboardState(state);
+    }
+
+    // Chinese comes as characters, as an input method gives them.
+    void Type(const std::wstring& text) {
+        for (wchar_t c : text) PostMessageW(GetFocus(), WM_CHAR, c, 1);
+        Pump();
+    }
+    void TypeInto(const std::wstring& name, const std::wstring& text) {
+        SetFocus(Find(name));
+        Type(text);
+    }
+
+    void Tick(int box) {
+        SendMessageW(Find(BoxName(box)), BM_CLICK, 0, 0);
+        Pump();
+        ASSERT_TRUE(Ticked(box)) << "Check" << box;
+    }
+    void Press() {
+        SendMessageW(Find(L"faming"), BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    // As the system does when the window moves to a screen of another dpi.
+    void ChangeDpi(int dpi) {
+        RECT suggested{0, 0, PixelsAt(10350, dpi), PixelsAt(3660, dpi)};
+        AdjustWindowRectExForDpi(&suggested, WS_OVERLAPPEDWINDOW, FALSE, 0, static_cast<UINT>(dpi));
+        SendMessageW(main_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        Pump();
+    }
+
+    // A rectangle of a control in main's client area.
+    RECT PlaceOf(const std::wstring& name) const {
+        RECT r;
+        GetWindowRect(Find(name), &r);
+        MapWindowPoints(nullptr, main_, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
+    std::unique_ptr<MainWindow> window_;
+    ScriptedGenerator* script_ = nullptr;
+    HWND main_ = nullptr;
+};
+
+TEST_F(WindowTest, StartsShownCentredAndEmpty) {
+    EXPECT_EQ(TextOf(main_), L"Vantrel2-Korimbo配套软件-Zelvik");
+    EXPECT_TRUE(IsWindowVisible(main_));
+    EXPECT_FALSE(IsIconic(main_) || IsZoomed(main_));
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(main_, GWL_STYLE));
+    EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+    EXPECT_EQ(window_->Dpi(), 96u);
+
+    RECT client;
+    GetClientRect(main_, &client);
+    EXPECT_EQ(client.right, 690);
+    EXPECT_EQ(client.bottom, 244);
+
+    RECT outer;
+    GetWindowRect(main_, &outer);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    EXPECT_LE(std::abs((outer.left + outer.right) - (work.left + work.right)), 2);
+    EXPECT_LE(std::abs((outer.top + outer.bottom) - (work.top + work.bottom)), 2);
+
+    EXPECT_EQ(FocusName(), L"Text3");
+    EXPECT_EQ(Text(L"Text3"), L"");
+    EXPECT_EQ(Text(L"Text2"), L"");
+    for (int k = 1; k <= 20; ++k) EXPECT_FALSE(Ticked(k)) << k;
+    for (int i = 0; i <= 60; ++i) EXPECT_EQ(Text(SlotName(i)), L"") << i;
+}
+
+// The 32 x 32 and 16 x 16 images of the program's icon: a white window body
+// under a cyan title bar.
+TEST_F(WindowTest, Icons) {
+    for (const auto& [which, side] : {std::pair{ICON_BIG, 32}, std::pair{ICON_SMALL, 16}}) {
+        const auto icon = reinterpret_cast<HICON>(SendMessageW(main_, WM_GETICON, which, 0));
+        ASSERT_NE(icon, nullptr) << side;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        const vantrel2::win32::Owned<HBITMAP, vantrel2::win32::ReleaseGdiObject> colour(
+            info.hbmColor);
+        const vantrel2::win32::Owned<HBITMAP, vantrel2::win32::ReleaseGdiObject> mask(info.hbmMask);
+        BITMAP bitmap{};
+        GetObjectW(colour.get(), sizeof(bitmap), &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, side);
+        EXPECT_EQ(bitmap.bmHeight, side);
+
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
+        BITMAPINFO request{};
+        request.bmiHeader.biSize = sizeof(request.bmiHeader);
+        request.bmiHeader.biWidth = side;
+        request.bmiHeader.biHeight = -side;
+        request.bmiHeader.biPlanes = 1;
+        request.bmiHeader.biBitCount = 32;
+        request.bmiHeader.biCompression = BI_RGB;
+        HDC screen = GetDC(nullptr);
+        GetDIBits(screen, colour.get(), 0, static_cast<UINT>(side), pixels.data(), &request,
+                  DIB_RGB_COLORS);
+        ReleaseDC(nullptr, screen);
+        std::set<std::uint32_t> colours;
+        for (std::uint32_t p : pixels) colours.insert(p & 0xFFFFFF);
+        EXPECT_TRUE(colours.count(0xFFFFFF)) << side << ": no white";
+        EXPECT_TRUE(colours.count(0x00FFFF)) << side << ": no cyan";
+        EXPECT_LE(colours.size(), 16u) << side;
+    }
+}
+
+struct ControlCase {
+    const char* name;
+    const wchar_t* container;
+    int left, top, width, height;  // twips
+    const wchar_t* caption;
+    bool takesFocus;
+};
+
+std::vector<ControlCase> ControlCases() {
+    std::vector<ControlCase> cases{
+        {"Frame3", L"main", 120, 120, 2775, 1335, L"要发明的产品", false},
+        {"Text3", L"Frame3", 240, 480, 855, 375, L"", true},
+        {"faming", L"main", 1440, 600, 1215, 375, L"笨！快发明", true},
+        {"Frame1", L"main", 3120, 120, 7095, 1335, L"发明结果：", false},
+        {"Text2", L"Frame1", 240, 360, 6615, 735, L"", true},
+        {"Frame6", L"main", 120, 1680, 10125, 1815, L"组合选择", false},
+    };
+    static const wchar_t* const kCaptions[] = {
+        L"动物1", L"植物1", L"自然1", L"人造1", L"部位1", L"动作1", L"颜色1",
+        L"味道1", L"负面1", L"充入1", L"动物2", L"植物2", L"自然2", L"人造2",
+        L"部位2", L"动作2", L"颜色2", L"味道2", L"负面2", L"充入2",
+    };
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (int k = 1; k <= 20; ++k) n.push_back("Check" + std::to_string(k));
+        return n;
+    }();
+    for (int k = 1; k <= 20; ++k) {
+        cases.push_back({names[static_cast<std::size_t>(k - 1)].c_str(), L"Frame6",
+                         240 + 960 * ((k - 1) % 10), k <= 10 ? 360 : 1080, 855, 495,
+                         kCaptions[k - 1], true});
+    }
+    return cases;
+}
+
+class ControlTable : public WindowTest, public ::testing::WithParamInterface<ControlCase> {};
+
+// Where each control lies, in its container, at 96 and at a higher dpi.
+TEST_P(ControlTable, PlacedFromTwips) {
+    const ControlCase& row = GetParam();
+    const std::wstring name(row.name, row.name + std::strlen(row.name));
+    HWND control = Find(name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(GetParent(control), Find(row.container));
+    EXPECT_EQ(TextOf(control), row.caption);
+    EXPECT_TRUE(IsWindowVisible(control));
+    EXPECT_TRUE(IsWindowEnabled(control));
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    EXPECT_EQ((style & WS_TABSTOP) != 0, row.takesFocus);
+    EXPECT_TRUE(style & WS_CLIPSIBLINGS);
+
+    for (int dpi : {96, 144, 192}) {
+        if (dpi != 96) ChangeDpi(dpi);
+        RECT r;
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, PixelsAt(row.left, dpi)) << dpi;
+        EXPECT_EQ(r.top, PixelsAt(row.top, dpi)) << dpi;
+        EXPECT_EQ(r.right - r.left, PixelsAt(row.width, dpi)) << dpi;
+        EXPECT_EQ(r.bottom - r.top, PixelsAt(row.height, dpi)) << dpi;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ControlTable, ::testing::ValuesIn(ControlCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every slot: an empty, focusable one-line edit of main, wholly under
+// Frame6, at every dpi.
+TEST_F(WindowTest, WordSlots) {
+    for (int dpi : {96, 144}) {
+        if (dpi != 96) ChangeDpi(dpi);
+        const RECT frame6 = PlaceOf(L"Frame6");
+        const RECT reach{PixelsAt(4080, dpi), PixelsAt(2520, dpi), PixelsAt(5535, dpi),
+                         PixelsAt(3255, dpi)};
+        for (int i = 0; i <= 60; ++i) {
+            HWND slot = Find(SlotName(i));
+            EXPECT_EQ(GetParent(slot), main_);
+            EXPECT_TRUE(IsWindowVisible(slot) && IsWindowEnabled(slot));
+            const auto style = static_cast<DWORD>(GetWindowLongPtrW(slot, GWL_STYLE));
+            EXPECT_EQ(style & (WS_TABSTOP | WS_CLIPSIBLINGS | ES_MULTILINE | ES_READONLY),
+                      static_cast<DWORD>(WS_TABSTOP | WS_CLIPSIBLINGS));
+            const RECT r = PlaceOf(SlotName(i));
+            EXPECT_EQ(r.bottom - r.top, PixelsAt(375, dpi)) << i;
+            EXPECT_TRUE(r.left >= reach.left && r.top >= reach.top && r.right <= reach.right &&
+                        r.bottom <= reach.bottom)
+                << Utf8(SlotName(i)) << " at " << dpi;
+            EXPECT_TRUE(r.left >= frame6.left && r.top >= frame6.top && r.right <= frame6.right &&
+                        r.bottom <= frame6.bottom);
+        }
+    }
+}
+
+struct FieldCase {
+    const char* name;
+    bool multiLine;
+};
+class TextFields : public WindowTest, public ::testing::WithParamInterface<FieldCase> {};
+
+// Left-aligned, editable, one line that scrolls sideways or several lines
+// that wrap without scroll bars; no length limit of their own: a paste far
+// longer than an edit control's usual 30000 characters stays whole.
+TEST_P(TextFields, KindAndNoLimit) {
+    const std::wstring name(GetParam().name, GetParam().name + std::strlen(GetParam().name));
+    HWND field = Find(name);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(field, GWL_STYLE));
+    EXPECT_EQ(style & (ES_CENTER | ES_RIGHT | ES_READONLY), 0u);
+    EXPECT_EQ(style & (WS_HSCROLL | WS_VSCROLL), 0u);
+    EXPECT_EQ((style & ES_MULTILINE) != 0, GetParam().multiLine);
+    EXPECT_EQ((style & ES_AUTOHSCROLL) != 0, !GetParam().multiLine);
+
+    const std::wstring longText = std::wstring(40000, L'长') + L"尾";
+    PutOnClipboard(main_, &longText);
+    SetFocus(field);
+    Key('V', VK_CONTROL);
+    EXPECT_EQ(TextOf(field).size(), longText.size());
+    EXPECT_EQ(TextOf(field), longText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TextFields,
+                         ::testing::Values(FieldCase{"Text3", false}, FieldCase{"Text2", true},
+                                           FieldCase{"Text1(0)", false},
+                                           FieldCase{"Text1(60)", false}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             std::replace(n.begin(), n.end(), '(', '_');
+                             n.erase(std::remove(n.begin(), n.end(), ')'), n.end());
+                             return n;
+                         });
+
+TEST_F(WindowTest, ResultWrapsWithoutScrollBars) {
+    TypeInto(L"Text2", std::wstring(120, L'长'));
+    EXPECT_GT(SendMessageW(Find(L"Text2"), EM_GETLINECOUNT, 0, 0), 1);
+}
+
+TEST_F(WindowTest, Fonts) {
+    auto fontOf = [&](const std::wstring& name) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Find(name), WM_GETFONT, 0, 0)),
+                   sizeof(font), &font);
+        return font;
+    };
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, 96);
+    for (const wchar_t* name : {L"Frame3", L"Frame1", L"Frame6"}) {
+        const LOGFONTW frame = fontOf(name);
+        EXPECT_EQ(std::wstring(frame.lfFaceName), L"宋体");
+        EXPECT_EQ(frame.lfHeight, -14);  // 10.5 points at 96 dpi
+        EXPECT_EQ(frame.lfWeight, FW_BOLD);
+        EXPECT_EQ(frame.lfCharSet, GB2312_CHARSET);
+        EXPECT_FALSE(frame.lfItalic || frame.lfUnderline || frame.lfStrikeOut);
+    }
+    for (const wchar_t* name : {L"Text3", L"faming", L"Text2", L"Check1", L"Text1(0)"}) {
+        const LOGFONTW font = fontOf(name);
+        EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(metrics.lfMessageFont.lfFaceName));
+        EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+        EXPECT_EQ(font.lfWeight, metrics.lfMessageFont.lfWeight);
+    }
+
+    // At 144 dpi: both fonts grow alike and are made anew.
+    ChangeDpi(144);
+    EXPECT_EQ(window_->Dpi(), 144u);
+    EXPECT_EQ(fontOf(L"Frame6").lfHeight, -21);
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, 144);
+    EXPECT_EQ(fontOf(L"Check20").lfHeight, metrics.lfMessageFont.lfHeight);
+}
+
+// Cyan everywhere but on the controls; navy captions on Frame1 and Frame6
+// only; nothing black, that is no word slot, anywhere in Frame6.
+TEST_F(WindowTest, ColoursOnScreen) {
+    for (int dpi : {96, 144}) {
+        if (dpi != 96) ChangeDpi(dpi);
+        const Picture picture(main_);
+        // Between the frames and below them.
+        EXPECT_EQ(picture.At(PixelsAt(60, dpi), PixelsAt(60, dpi)), kCyan) << dpi;
+        EXPECT_EQ(picture.At(PixelsAt(3000, dpi), PixelsAt(600, dpi)), kCyan) << dpi;
+        EXPECT_EQ(picture.At(PixelsAt(600, dpi), PixelsAt(3580, dpi)), kCyan) << dpi;
+
+        auto captionBand = [&](const std::wstring& frame) {
+            RECT r = PlaceOf(frame);
+            r.bottom = r.top + PixelsAt(300, dpi);
+            return r;
+        };
+        EXPECT_GT(picture.Count(captionBand(L"Frame1"), kNavy), 0) << dpi;
+        EXPECT_GT(picture.Count(captionBand(L"Frame6"), kNavy), 0) << dpi;
+        EXPECT_EQ(picture.Count(captionBand(L"Frame3"), kNavy), 0) << dpi;
+        EXPECT_GT(picture.Count(captionBand(L"Frame3"), GetSysColor(COLOR_BTNTEXT)), 0) << dpi;
+        for (int k = 1; k <= 20; ++k) {
+            EXPECT_EQ(picture.Count(PlaceOf(BoxName(k)), kNavy), 0) << "Check" << k;
+            // A box stands on cyan.
+            const RECT box = PlaceOf(BoxName(k));
+            EXPECT_EQ(picture.At(box.right - 2, box.bottom - 2), kCyan) << "Check" << k;
+        }
+        // Where the word slots lie between the two rows of boxes: all cyan.
+        const RECT band{PixelsAt(4080, dpi), PixelsAt(1680 + 855, dpi) + 1, PixelsAt(5535, dpi),
+                        PixelsAt(1680 + 1080, dpi) - 1};
+        EXPECT_EQ(picture.Count(band, kCyan), (band.right - band.left) * (band.bottom - band.top))
+            << dpi;
+        EXPECT_EQ(picture.Count(band, kBlack), 0) << dpi;
+    }
+}
+
+// Nothing of a slot shows, whatever it holds, with the focus and the caret
+// in it, and after runs: the pixels of Frame6 stay as they were.
+TEST_F(WindowTest, NoSlotEverShows) {
+    const RECT frame6 = PlaceOf(L"Frame6");
+    const Picture before(main_);
+    for (int i : {0, 30, 60}) {
+        TypeInto(SlotName(i), L"看不见的字");
+        EXPECT_EQ(Text(SlotName(i)), L"看不见的字");
+        EXPECT_TRUE(Picture(main_).SameIn(before, frame6)) << Utf8(SlotName(i)) << " shows";
+    }
+    for (int k = 1; k <= 20; ++k) Tick(k);
+    TypeInto(L"Text3", L"椅子");
+    const Picture ticked(main_);
+    for (int press = 0; press < 3; ++press) Press();
+    for (int i = 0; i < 60; ++i) {  // the last category's slot texts
+        const std::u16string_view expected = vantrel2::SlotText(vantrel2::FillingWords2, i);
+        EXPECT_EQ(Text(SlotName(i)), std::wstring(expected.begin(), expected.end())) << i;
+    }
+    SetFocus(Find(SlotName(5)));
+    Pump();
+    EXPECT_TRUE(Picture(main_).SameIn(ticked, frame6));
+}
+
+// Topmost first: Frame6, Frame1, faming, Frame3, Text1(60)..Text1(0); what
+// lies under a point is the topmost there, and a frame lets no click through.
+TEST_F(WindowTest, StackingOrder) {
+    std::vector<std::wstring> expected{L"Frame6", L"Frame1", L"faming", L"Frame3"};
+    for (int i = 60; i >= 0; --i) expected.push_back(SlotName(i));
+    std::vector<std::wstring> topFirst;
+    for (HWND child = GetWindow(main_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        std::wstring name = L"?";
+        for (const auto& candidate : expected) {
+            if (window_->Find(candidate) == child) name = candidate;
+        }
+        topFirst.push_back(name);
+    }
+    EXPECT_EQ(topFirst, expected);
+
+    auto topAt = [&](LONG x, LONG y) {
+        POINT p{x, y};
+        ClientToScreen(main_, &p);
+        return WindowFromPoint(p);
+    };
+    const RECT button = PlaceOf(L"faming");
+    for (const POINT& p :
+         {POINT{button.left + 1, button.top + 1}, POINT{button.right - 2, button.bottom - 2},
+          POINT{(button.left + button.right) / 2, button.top + 3}}) {
+        EXPECT_EQ(topAt(p.x, p.y), Find(L"faming"));
+    }
+    HWND frame6 = Find(L"Frame6");
+    for (int i = 0; i <= 60; ++i) {
+        const RECT r = PlaceOf(SlotName(i));
+        for (const POINT& p : {POINT{r.left, r.top}, POINT{r.right - 1, r.bottom - 1},
+                               POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}}) {
+            HWND top = topAt(p.x, p.y);
+            EXPECT_TRUE(top == frame6 || GetParent(top) == frame6) << Utf8(SlotName(i));
+        }
+    }
+}
+
+// Real clicks, through the system's input: on a box it ticks it; on
+// Frame6's face over the word slots nothing happens, no slot takes the focus.
+TEST_F(WindowTest, ClicksThroughTheSystem) {
+    auto click = [&](POINT p) {
+        ClientToScreen(main_, &p);
+        SetCursorPos(p.x, p.y);
+        INPUT inputs[2] = {};
+        inputs[0].type = inputs[1].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, inputs, sizeof(INPUT));
+        // The input comes back through the display; wait until it is here.
+        for (int i = 0; i < 50 && GetQueueStatus(QS_MOUSEBUTTON) == 0; ++i) Sleep(10);
+        Pump();
+        Sleep(20);
+        Pump();
+    };
+    SetForegroundWindow(main_);
+    Pump();
+    const RECT box = PlaceOf(L"Check14");
+    click({(box.left * 3 + box.right) / 4, (box.top + box.bottom) / 2});
+    EXPECT_TRUE(Ticked(14));
+    EXPECT_EQ(FocusName(), L"Check14");
+
+    SetFocus(Find(L"Text3"));
+    const RECT slot = PlaceOf(SlotName(0));
+    const RECT belowRow1 = PlaceOf(L"Check5");
+    // Between the rows of boxes, over Text1(0): Frame6's face.
+    const POINT overSlot{(slot.left + slot.right) / 2, belowRow1.bottom + 2};
+    ASSERT_LT(overSlot.y, slot.bottom);
+    ASSERT_GE(overSlot.y, slot.top);
+    for (int i = 0; i < 2; ++i) click(overSlot);
+    EXPECT_EQ(FocusName(), L"Text3");
+}
+
+class TabChainTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+// Round the whole chain, through the unseen slots, and back to Text3; no
+// field keeps a Tab for itself, and the frames take no focus.
+TEST_P(TabChainTest, RoundTheChain) {
+    const bool forward = GetParam();
+    std::vector<std::wstring> expected = TabChain();
+    expected.push_back(L"Text3");
+    if (!forward) std::reverse(expected.begin(), expected.end());
+    ASSERT_EQ(FocusName(), L"Text3");
+    std::vector<std::wstring> visited{FocusName()};
+    for (std::size_t step = 1; step < expected.size(); ++step) {
+        Key(VK_TAB, forward ? 0 : VK_SHIFT);
+        visited.push_back(FocusName());
+    }
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(Text(L"Text2"), L"");
+    EXPECT_EQ(Text(L"Text3"), L"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TabChainTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Tab" : "ShiftTab"; });
+
+struct KeyCase {
+    const char* row;
+    const wchar_t* focus;
+    UINT key;
+};
+class KeysThatStartNothing : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeysThatStartNothing, NoRun) {
+    Tick(7);
+    TypeInto(L"Text3", L"椅子");
+    SetFocus(Find(GetParam().focus));
+    Key(GetParam().key);
+    EXPECT_EQ(script_->draws, 0);
+    EXPECT_EQ(Text(L"Text2"), L"");
+    EXPECT_EQ(Text(L"Text3"), L"椅子");
+    EXPECT_TRUE(Ticked(7));
+    EXPECT_TRUE(IsWindowVisible(main_));
+    EXPECT_EQ(FocusName(), GetParam().focus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysThatStartNothing,
+                         ::testing::Values(KeyCase{"EnterInText3", L"Text3", VK_RETURN},
+                                           KeyCase{"EscapeInText3", L"Text3", VK_ESCAPE},
+                                           KeyCase{"EnterOnFaming", L"faming", VK_RETURN},
+                                           KeyCase{"EscapeOnFaming", L"faming", VK_ESCAPE},
+                                           KeyCase{"EnterInABox", L"Check7", VK_RETURN},
+                                           KeyCase{"EscapeInText2", L"Text2", VK_ESCAPE}),
+                         [](const auto& info) { return std::string(info.param.row); });
+
+TEST_F(WindowTest, SpaceTicksABoxAndPressesFaming) {
+    SetFocus(Find(L"Check7"));
+    Key(VK_SPACE);
+    EXPECT_TRUE(Ticked(7));
+    EXPECT_EQ(script_->draws, 0);
+    TypeInto(L"Text3", L"椅子");
+    script_->values = {Pick(0, 14)};
+    SetFocus(Find(L"faming"));
+    Key(VK_SPACE);
+    EXPECT_EQ(Text(L"Text2"), L"红色的椅子");
+    SetFocus(Find(L"Check7"));
+    Key(VK_SPACE);
+    EXPECT_FALSE(Ticked(7));
+}
+
+struct RunCase {
+    const char* row;
+    std::vector<int> ticked;
+    std::vector<float> draws;
+    const wchar_t* product;
+    const wchar_t* expected;
+};
+class ClickComposes : public WindowTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(ClickComposes, ResultInText2) {
+    const RunCase& run = GetParam();
+    for (int k : run.ticked) Tick(k);
+    TypeInto(L"Text3", run.product);
+    script_->values.assign(run.draws.begin(), run.draws.end());
+    Press();
+    EXPECT_EQ(Text(L"Text2"), run.expected);
+    EXPECT_EQ(script_->draws, static_cast<int>(run.draws.size()));
+    // The run changed no box and not the product.
+    for (int k = 1; k <= 20; ++k) {
+        EXPECT_EQ(Ticked(k), std::count(run.ticked.begin(), run.ticked.end(), k) == 1) << k;
+    }
+    EXPECT_EQ(Text(L"Text3"), run.product);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ClickComposes,
+    ::testing::Values(
+        RunCase{
+            "AnimalAndColour", {1, 7}, {Pick(0, 60), Pick(0, 14)}, L"椅子", L"老虎形红色的椅子"},
+        RunCase{"LastWordsOfTheirLists",
+                {8, 20, 1},
+                {Pick(59, 60), Pick(9, 10), Pick(6, 7)},
+                L"椅子",
+                L"长颈鹿形味味并充有隔热材料的的椅子"},
+        RunCase{"SecondRowAloneTakesTheLead", {11}, {Pick(13, 60)}, L"灯", L"蛇形的灯"},
+        RunCase{"EmptyProduct", {1, 7}, {0.f, 0.f}, L"", L""},
+        RunCase{"NoBox", {}, {}, L"椅子", L""}),
+    [](const auto& info) { return std::string(info.param.row); });
+
+// A hand-typed result goes at the next press; a slot typed into keeps its
+// text until a run loads a list over it.
+TEST_F(WindowTest, HandTypedTextsAndSlots) {
+    TypeInto(L"Text2", L"我自己写的");
+    TypeInto(SlotName(60), L"六十");
+    TypeInto(SlotName(3), L"三");
+    TypeInto(L"Text3", L"椅子");
+    Press();
+    EXPECT_EQ(Text(L"Text2"), L"");
+    EXPECT_EQ(Text(SlotName(3)), L"三");
+    Tick(5);
+    script_->values = {Pick(3, 14)};
+    Press();
+    EXPECT_EQ(Text(L"Text2"), L"图案整体混合有的椅子");
+    EXPECT_EQ(Text(SlotName(3)), L"图案整体混合");
+    EXPECT_EQ(Text(SlotName(20)), L"21");
+    EXPECT_EQ(Text(SlotName(60)), L"六十");
+}
+
+// The slots are made once the window has painted; a press that comes
+// before finds them all the same, and they are made once only.
+TEST_F(WindowTest, PressBeforeTheFirstPaint) {
+    window_.reset();
+    Pump();
+    auto generator = std::make_unique<ScriptedGenerator>();
+    generator->values = {Pick(4, 14)};
+    window_ = std::make_unique<MainWindow>(std::move(generator));
+    main_ = window_->Handle();
+    EXPECT_EQ(window_->Find(SlotName(0)), nullptr);
+    SendMessageW(Find(L"Check17"), BM_SETCHECK, BST_CHECKED, 0);
+    SetWindowTextW(Find(L"Text3"), L"笔");
+    window_->faming_Click();
+    EXPECT_EQ(Text(L"Text2"), L"蓝色的笔");
+    EXPECT_EQ(Text(SlotName(4)), L"蓝");
+    Pump();
+    int children = 0;
+    for (HWND child = GetWindow(main_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        ++children;
+    }
+    EXPECT_EQ(children, 4 + 61);
+}
+
+TEST_F(WindowTest, GreyedBoxIsNotTicked) {
+    HWND box = Find(L"Check1");
+    SetWindowLongPtrW(box, GWL_STYLE,
+                      (GetWindowLongPtrW(box, GWL_STYLE) & ~LONG_PTR{BS_TYPEMASK}) | BS_AUTO3STATE);
+    SendMessageW(box, BM_SETCHECK, BST_INDETERMINATE, 0);
+    Tick(7);
+    TypeInto(L"Text3", L"椅子");
+    script_->values = {Pick(3, 14)};
+    Press();
+    EXPECT_EQ(Text(L"Text2"), L"绿色的椅子");
+    EXPECT_EQ(script_->draws, 1);
+}
+
+struct ErrorCase {
+    const char* row;
+    float secondDraw;
+    int throwAtDraw;
+    const wchar_t* says;
+};
+class RunTimeErrorBox : public WindowTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+// The failure shows in a message box in Chinese, the fields stay as the run
+// left them, and the program carries on.
+TEST_P(RunTimeErrorBox, ShownAndCarriesOn) {
+    Tick(7);
+    Tick(11);
+    TypeInto(L"Text3", L"椅子");
+    script_->values = {Pick(0, 14), GetParam().secondDraw};
+    script_->throwAtDraw = GetParam().throwAtDraw;
+    {
+        MessageBoxAnswerer answerer;
+        Press();
+        EXPECT_EQ(answerer.answered, 1);
+        EXPECT_NE(answerer.text.find(L"发明没有完成"), std::wstring::npos) << Utf8(answerer.text);
+        EXPECT_NE(answerer.text.find(L"运行时错误"), std::wstring::npos) << Utf8(answerer.text);
+        EXPECT_NE(answerer.text.find(GetParam().says), std::wstring::npos) << Utf8(answerer.text);
+    }
+    EXPECT_TRUE(IsWindow(main_) && IsWindowVisible(main_) && IsWindowEnabled(main_));
+    EXPECT_EQ(Text(L"Text2"), L"红色");
+    EXPECT_EQ(Text(SlotName(0)), L"老虎");  // category 11 loaded its list before it drew
+
+    script_->throwAtDraw = 0;
+    script_->values = {Pick(1, 14), Pick(2, 60)};
+    Press();
+    EXPECT_EQ(Text(L"Text2"), L"橙色大象状的椅子");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, RunTimeErrorBox,
+    ::testing::Values(
+        ErrorCase{"SignallingNaN", std::numeric_limits<float>::signaling_NaN(), 0, L"浮点异常"},
+        ErrorCase{"QuietNaN", std::numeric_limits<float>::quiet_NaN(), 0, L"整数范围"},
+        ErrorCase{"ASlotThatDoesNotExist", 2.0f, 0, L"Text1(120)"},
+        ErrorCase{"AnIndexBeyond16Bits", 1000.0f, 0, L"整数范围"},
+        ErrorCase{"AnExceptionOfAnotherKind", 0.0f, 2, L"generator broke"}),
+    [](const auto& info) { return std::string(info.param.row); });
+
+// With nothing on the clipboard, a paste changes nothing, by message or by
+// Ctrl+V, in every kind of field.
+TEST_F(WindowTest, PasteWithEmptyClipboard) {
+    PutOnClipboard(main_, nullptr);
+    for (const wchar_t* name : {L"Text3", L"Text2", L"Text1(0)"}) {
+        TypeInto(name, L"椅子");
+        HWND field = Find(name);
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        SendMessageW(field, WM_PASTE, 0, 0);
+        Pump();
+        EXPECT_EQ(TextOf(field), L"椅子") << Utf8(name);
+        SendMessageW(field, EM_SETSEL, 1, 1);
+        Key('V', VK_CONTROL);
+        EXPECT_EQ(TextOf(field), L"椅子") << Utf8(name);
+    }
+    EXPECT_EQ(script_->draws, 0);
+}
+
+struct CloseCase {
+    const char* row;
+    UINT message;
+    WPARAM wParam;
+};
+class Closing : public WindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+// Closing ends the message loop at once, with exit code 0, asking nothing.
+TEST_P(Closing, EndsTheLoopWithZero) {
+    Tick(1);
+    TypeInto(L"Text3", L"椅子");
+    PostMessageW(main_, GetParam().message, GetParam().wParam, 0);
+    // Should the loop not end, this ends it with another code.
+    const UINT_PTR failsafe =
+        SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+    const int code = vantrel2::win32::RunMessageLoop(*window_);
+    KillTimer(nullptr, failsafe);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(IsWindow(main_));
+    EXPECT_EQ(window_->Handle(), nullptr);
+    EXPECT_EQ(script_->draws, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, Closing,
+                         ::testing::Values(CloseCase{"CloseMessage", WM_CLOSE, 0},
+                                           CloseCase{"ControlMenuClose", WM_SYSCOMMAND, SC_CLOSE}),
+                         [](const auto& info) { return std::string(info.param.row); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // As vantrel2.exe's manifest asks.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

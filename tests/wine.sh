@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Runs the Windows test programs under Wine as a desktop would show them: on
+# an Xvfb display of their own with openbox managing the windows, in a Wine
+# prefix of their own under the build folder.
+#
+#   wine.sh start DIR                 make the prefix DIR/prefix (once), then
+#                                     start Xvfb, openbox and a wineserver
+#                                     that stays up between programs
+#   wine.sh run DIR PROGRAM [ARG...]  run PROGRAM there; exits with its code
+#   wine.sh stop DIR                  stop what start started
+#
+# CTest runs start and stop as the fixture around the Windows tests. A run
+# with nothing started (by hand, or one test picked out of CTest without its
+# fixture) starts everything for itself and stops it afterwards.
+set -euo pipefail
+
+usage() {
+    sed -n '6,10s/^# \{0,1\}//p' "$0" >&2
+    exit 2
+}
+(($# >= 2)) || usage
+command=$1
+mkdir -p "$2"
+dir=$(cd "$2" && pwd)
+shift 2
+
+export WINEPREFIX=$dir/prefix
+export WINEDEBUG=-all
+# No Mono or Gecko installer dialog, no menu entries written to $HOME, and no
+# debugger waiting on the display for a program that crashes: it fails at once.
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d'
+# Wine turns command lines and file names into UTF-16 through the C library's
+# locale: a UTF-8 one that every system has.
+export LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+
+# The window asks for its frames' face by its Chinese name; a Windows system
+# has it, Wine gets it from the Song face that fonts-arphic-uming installs.
+readonly kReplacements=(
+    '宋体|AR PL UMing CN'
+    'SimSun|AR PL UMing CN'
+)
+# Wine's own fonts (fonts-wine): Marlett draws the title bar's buttons, Tahoma
+# stands behind the dialog font names. Debian's Wine does not find them in
+# its data folder, so the prefix gets a copy in C:\windows\Fonts.
+readonly kWineFonts=(/usr/share/wine/fonts /usr/lib/x86_64-linux-gnu/wine/fonts)
+readonly kScreen=1280x1024x24
+
+die() {
+    echo "wine.sh: $*" >&2
+    exit 1
+}
+
+alive() {
+    local pid
+    [[ -f $dir/$1.pid ]] && pid=$(<"$dir/$1.pid") && kill -0 "$pid" 2>/dev/null
+}
+
+# Waits up to ten seconds for a command to succeed.
+wait_for() {
+    local tries
+    for ((tries = 0; tries < 100; tries++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Background processes get no descriptor of the caller: CTest waits for its
+# test's output pipes to close, and would wait for Xvfb.
+start_xvfb() {
+    rm -f "$dir/display"
+    Xvfb -displayfd 3 -screen 0 "$kScreen" -nolisten tcp 3>"$dir/display" \
+        </dev/null >"$dir/xvfb.log" 2>&1 &
+    echo $! >"$dir/xvfb.pid"
+    wait_for grep -q '^[0-9]\+$' "$dir/display" || die "Xvfb did not start: $(cat "$dir/xvfb.log")"
+}
+
+start_openbox() {
+    openbox --sm-disable </dev/null >"$dir/openbox.log" 2>&1 &
+    echo $! >"$dir/openbox.pid"
+    wait_for wm_running || die "openbox did not start: $(cat "$dir/openbox.log")"
+}
+
+# A window manager names its check window on the root window once it runs.
+wm_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
+}
+
+# What the prefix was made from; a prefix made otherwise is made again.
+recipe() {
+    wine --version
+    printf '%s\n' "${kReplacements[@]}"
+}
+
+make_prefix() {
+    if [[ -f $WINEPREFIX/vantrel2-recipe && $(<"$WINEPREFIX/vantrel2-recipe") == "$(recipe)" ]]; then
+        return
+    fi
+    rm -rf "$WINEPREFIX"
+    local fonts found=
+    for fonts in "${kWineFonts[@]}"; do
+        [[ -f $fonts/marlett.ttf ]] && found=$fonts
+    done
+    [[ -n $found ]] || die "Wine's marlett.ttf is missing (scripts/deps.sh test installs fonts-wine)"
+    fc-list 'AR PL UMing CN' | grep -q . || die "no AR PL UMing CN (scripts/deps.sh installs fonts-arphic-uming)"
+
+    # A second try: a server of an earlier prefix that is still going away
+    # can make the first one fail.
+    if ! wineboot -i </dev/null >>"$dir/wine.log" 2>&1; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w
+        rm -rf "$WINEPREFIX"
+        wineboot -i </dev/null >>"$dir/wine.log" 2>&1 || die "wineboot failed: $(cat "$dir/wine.log")"
+    fi
+    cp "$found"/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    local replacement
+    for replacement in "${kReplacements[@]}"; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${replacement%%|*}" /t REG_SZ \
+            /d "${replacement#*|}" /f </dev/null >>"$dir/wine.log" 2>&1 ||
+            die "cannot map ${replacement%%|*} to ${replacement#*|}: $(cat "$dir/wine.log")"
+    done
+    # The registry reaches the disk when the server ends.
+    wineserver -w
+    recipe >"$WINEPREFIX/vantrel2-recipe"
+}
+
+start() {
+    alive xvfb || start_xvfb
+    DISPLAY=:$(<"$dir/display")
+    export DISPLAY
+    alive openbox || start_openbox
+    make_prefix
+    # One server for every program of the run: each then starts in a fraction
+    # of the time that a server of its own would take. It fails when a server
+    # runs already, most likely the one an earlier start left.
+    wineserver -p </dev/null >>"$dir/wine.log" 2>&1 || true
+}
+
+stop() {
+    if wineserver -k 2>/dev/null; then
+        wineserver -w
+    fi
+    local name
+    for name in openbox xvfb; do
+        if alive "$name"; then
+            kill "$(<"$dir/$name.pid")"
+        fi
+        rm -f "$dir/$name.pid"
+    done
+    rm -f "$dir/display"
+}
+
+case $command in
+start | stop)
+    # One caller at a time. flock -o keeps the lock out of what start leaves
+    # running, so that it ends with this call.
+    if [[ -z ${VANTREL2_WINE_LOCKED:-} ]]; then
+        VANTREL2_WINE_LOCKED=1 exec flock -o "$dir/lock" "$0" "$command" "$dir"
+    fi
+    "$command"
+    ;;
+run)
+    (($# >= 1)) || usage
+    if ! alive xvfb || ! alive openbox; then
+        trap '"$0" stop "$dir"' EXIT
+        "$0" start "$dir"
+    fi
+    DISPLAY=:$(<"$dir/display")
+    export DISPLAY
+    # The program's output goes through a file: Wine starts its desktop and
+    # services from the first program that needs them, and those keep the
+    # program's descriptors open for as long as the server lives.
+    output=$(mktemp "$dir/output.XXXXXX")
+    status=0
+    wine "$@" </dev/null >"$output" 2>&1 || status=$?
+    cat "$output"
+    rm -f "$output"
+    exit "$status"
+    ;;
+*) usage ;;
+esac
