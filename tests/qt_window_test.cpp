@@ -23,43 +23,22 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "composer.h"
 #include "main_window.h"
+#include "scripted_generator.h"
 #include "translations.h"
 
 using vantrel2::MainWindow;
 
 namespace {
 
-// Hands out the u values it was given; 0 once they are used up. On demand
-// its nth draw throws an exception that is no RunTimeError, as a broken
-// generator would.
-class ScriptedGenerator final : public vantrel2::Generator {
-public:
-    void ReseedFromClock() override {}
-    float NextUniform() override {
-        ++draws;
-        if (draws == throwAtDraw) throw std::logic_error("generator broke");
-        if (values.empty()) return 0.0f;
-        const float u = values.front();
-        values.pop_front();
-        return u;
-    }
-
-    std::deque<float> values;
-    int throwAtDraw = 0;
-    int draws = 0;
-};
-
-// The u that draws index k of a category with draw count n.
-float Pick(int k, int n) { return (static_cast<float>(k) + 0.5f) / static_cast<float>(n); }
+using vantrel2::testing_support::Pick;
+using vantrel2::testing_support::ScriptedGenerator;
 
 QRect Twips(int left, int top, int width, int height) {
     return {left / 15, top / 15, width / 15, height / 15};

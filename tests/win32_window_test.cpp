@@ -10,43 +10,23 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "composer.h"
 #include "main_window.h"
 #include "owned.h"
+#include "scripted_generator.h"
 
 using vantrel2::win32::MainWindow;
 
 namespace {
 
-// Hands out the u values it was given; 0 once they are used up. On demand
-// its nth draw throws an exception that is no RunTimeError.
-class ScriptedGenerator final : public vantrel2::Generator {
-public:
-    void ReseedFromClock() override {}
-    float NextUniform() override {
-        ++draws;
-        if (draws == throwAtDraw) throw std::logic_error("generator broke");
-        if (values.empty()) return 0.0f;
-        const float u = values.front();
-        values.pop_front();
-        return u;
-    }
-
-    std::deque<float> values;
-    int throwAtDraw = 0;
-    int draws = 0;
-};
-
-// The u that draws index k of a category with draw count n.
-float Pick(int k, int n) { return (static_cast<float>(k) + 0.5f) / static_cast<float>(n); }
+using vantrel2::testing_support::Pick;
+using vantrel2::testing_support::ScriptedGenerator;
 
 constexpr COLORREF kCyan = RGB(0x00, 0xC0, 0xC0);
 constexpr COLORREF kNavy = RGB(0x00, 0x00, 0x80);

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <deque>
 #include <limits>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 
 #include "composer.h"
 #include "held_fields.h"
+#include "scripted_generator.h"
 
 namespace vantrel2 {
 namespace {
@@ -44,32 +43,8 @@ protected:
     }
 };
 
-// Hands out the values it was given, then 0; throws `fault` at draw
-// `faultAt` (counted from 1) when one is set.
-class ScriptedGenerator final : public Generator {
-public:
-    std::deque<float> values;
-    int faultAt = 0;
-    enum class Fault { Logic, Unknown } fault = Fault::Logic;
-
-    void ReseedFromClock() override {}
-    float NextUniform() override {
-        if (++draws_ == faultAt) {
-            if (fault == Fault::Logic) throw std::logic_error("generator broke");
-            throw 42;
-        }
-        if (values.empty()) return 0.0f;
-        const float u = values.front();
-        values.pop_front();
-        return u;
-    }
-
-private:
-    int draws_ = 0;
-};
-
-// The u that draws index k of a category with draw count n.
-float Pick(int k, int n) { return (static_cast<float>(k) + 0.5f) / static_cast<float>(n); }
+using testing_support::Pick;
+using testing_support::ScriptedGenerator;
 
 TEST(HeldFields, OutsideARunWritesGoStraightToTheControls) {
     StandInFields fields;
@@ -137,7 +112,7 @@ TEST(PressInvent, ARunSetsEachControlAtMostOnce) {
 struct FailureCase {
     const char* name;
     float u;  // the second draw; ignored when the generator throws
-    int faultAt;
+    int throwAtDraw;
     ScriptedGenerator::Fault fault;
     std::u16string message;
 };
@@ -153,7 +128,7 @@ TEST_P(PressFailure, IsCaughtAtThePressAndLeavesTheFieldsAsWritten) {
     fields.product = u"椅子";
     ScriptedGenerator generator;
     generator.values = {Pick(0, 60), c.u};
-    generator.faultAt = c.faultAt;
+    generator.throwAtDraw = c.throwAtDraw;
     generator.fault = c.fault;
     const auto failure = PressInvent(fields, generator);
     ASSERT_TRUE(failure.has_value());
@@ -162,16 +137,16 @@ TEST_P(PressFailure, IsCaughtAtThePressAndLeavesTheFieldsAsWritten) {
     EXPECT_EQ(fields.result.text, u"老虎形");
     EXPECT_EQ(fields.slots[0].text, SlotText(ColourWords, 0));
     // A later press works again.
-    generator.faultAt = 0;
+    generator.throwAtDraw = 0;
     generator.values = {Pick(0, 60), Pick(0, 14)};
     EXPECT_EQ(PressInvent(fields, generator), std::nullopt);
     EXPECT_EQ(fields.result.text, u"老虎形红色的椅子");
 }
 
 const FailureCase kFailures[] = {
-    {"NaNDraw", std::numeric_limits<float>::quiet_NaN(), 0, ScriptedGenerator::Fault::Logic,
+    {"NaNDraw", std::numeric_limits<float>::quiet_NaN(), 0, ScriptedGenerator::Fault::Standard,
      u"发明没有完成。\n运行时错误：随机抽取的序号超出整数范围。"},
-    {"StandardException", 0.0f, 2, ScriptedGenerator::Fault::Logic,
+    {"StandardException", 0.0f, 2, ScriptedGenerator::Fault::Standard,
      u"发明没有完成。\n运行时错误：generator broke"},
     {"UnknownException", 0.0f, 2, ScriptedGenerator::Fault::Unknown,
      u"发明没有完成。\n运行时错误：未知错误。"},
