@@ -67,18 +67,11 @@ public:
         SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi);
         font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(font_.get()));
-        RECT outer{0, 0, MulDiv(10350, static_cast<int>(dpi), 1440),
-                   MulDiv(3660, static_cast<int>(dpi), 1440)};
-        AdjustWindowRectExForDpi(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof(monitor);
-        GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-        const RECT& work = monitor.rcWork;
-        const int width = outer.right - outer.left;
-        const int height = outer.bottom - outer.top;
-        SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
-                     work.top + (work.bottom - work.top - height) / 2, width, height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        // Placed as main places itself.
+        vantrel2::win32::PlaceCentred(
+            hwnd_,
+            {MulDiv(10350, static_cast<int>(dpi), 1440), MulDiv(3660, static_cast<int>(dpi), 1440)},
+            WS_OVERLAPPEDWINDOW, 0, dpi);
         ShowWindow(hwnd_, SW_SHOWNORMAL);
     }
     ~BareWindow() { DestroyWindow(hwnd_); }

@@ -4,19 +4,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "text_conversion.h"
+
 namespace vantrel2 {
-namespace {
-
-std::u16string ToText(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-QString ToQString(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 ControlFields::ControlFields(const std::array<QCheckBox*, kBoxCount>& boxes, QLineEdit* product,
                              QPlainTextEdit* result,
                              const std::array<QLineEdit*, kSlotCount>& wordSlots)

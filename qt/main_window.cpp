@@ -23,6 +23,7 @@
 
 #include "control_fields.h"
 #include "layout.h"
+#include "text_conversion.h"
 #include "text_fields.h"
 
 // The icon art, compiled in as the XPM arrays it is drawn in: reading it
@@ -43,14 +44,6 @@ constexpr QRect Pixels(Twips t) {
 }
 
 constexpr QColor ToQColor(Rgb c) { return {c.red, c.green, c.blue}; }
-
-QString ToQString(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString ToQString(std::string_view latin1) {
-    return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
-}
 
 // "宋体" 10.5 pt bold. Only faces that are installed are asked for: first a
 // Song face, else any face that writes Simplified Chinese, so the captions
@@ -175,8 +168,8 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::m
     const QFont frameFont = FrameFont();
 
     frame3_ = MakeFrame(this, Control::Frame3, frameFont);
-    text3_ =
-        PlaceLineEdit(new LineField(frame3_), QStringLiteral("Text3"), Row(Control::Text3).place);
+    text3_ = PlaceLineEdit(new LineField(frame3_), ToQString(Row(Control::Text3).name),
+                           Row(Control::Text3).place);
     KeepDefaultLook(text3_);
     tabOrder_.emplace_back(Row(Control::Text3).tabIndex, text3_);
 
@@ -191,7 +184,7 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::m
 
     QGroupBox* frame1 = MakeFrame(this, Control::Frame1, frameFont);
     text2_ = new MultiLineField(frame1);
-    text2_->setObjectName(QStringLiteral("Text2"));
+    text2_->setObjectName(ToQString(Row(Control::Text2).name));
     text2_->setGeometry(Pixels(Row(Control::Text2).place));
     text2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

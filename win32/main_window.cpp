@@ -216,18 +216,8 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::m
     LoadIcons();
     CreateControls();
 
-    // The client area as drawn, the whole window centred on the work area.
-    RECT outer{0, 0, Pixels(kClientArea.width), Pixels(kClientArea.height)};
-    AdjustWindowRectExForDpi(&outer, kMainStyle, FALSE, kMainExStyle, dpi_);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceCentred(hwnd_, {Pixels(kClientArea.width), Pixels(kClientArea.height)}, kMainStyle,
+                 kMainExStyle, dpi_);
     Form_Load();
 }
 
@@ -517,6 +507,20 @@ void MainWindow::OnEraseBackground(HDC dc) {
     RECT client;
     GetClientRect(hwnd_, &client);
     FillRect(dc, &client, background_.get());
+}
+
+void PlaceCentred(HWND window, SIZE client, DWORD style, DWORD exStyle, UINT dpi) {
+    RECT outer{0, 0, client.cx, client.cy};
+    AdjustWindowRectExForDpi(&outer, style, FALSE, exStyle, dpi);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int RunMessageLoop(MainWindow& window) {

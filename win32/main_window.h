@@ -128,6 +128,10 @@ private:
     HWND focusWhenInactive_ = nullptr;
 };
 
+// Gives a window of that style a client area of the size, in pixels at
+// the dpi, and centres it on the work area of its monitor.
+void PlaceCentred(HWND window, SIZE client, DWORD style, DWORD exStyle, UINT dpi);
+
 // The program's message loop: runs until the window has quit, and gives the
 // exit code that Form_Unload posted.
 int RunMessageLoop(MainWindow& window);
