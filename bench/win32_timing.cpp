@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "chinese_font.h"
+#include "dpi.h"
 #include "main_window.h"
 
 namespace {
@@ -61,11 +63,8 @@ public:
         hwnd_ = CreateWindowExW(0, windowClass.lpszClassName, L"Vantrel2-Korimbo配套软件-Zelvik",
                                 WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
                                 windowClass.hInstance, nullptr);
-        const UINT dpi = GetDpiForWindow(hwnd_);
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof(metrics);
-        SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi);
-        font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
+        const UINT dpi = vantrel2::win32::dpi::OfWindow(hwnd_);
+        font_ = vantrel2::win32::MakeChineseMessageFont(dpi);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(font_.get()));
         // Placed as main places itself.
         vantrel2::win32::PlaceCentred(
@@ -118,7 +117,6 @@ void UntilPainted(HWND window) {
 // The child: builds one window, and exits with the microseconds from the
 // parent's start mark to the end of the first paint.
 int FirstPaint(const std::wstring& which, LONGLONG start) {
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     if (which == L"vantrel2") {
         vantrel2::win32::MainWindow window;
         UntilPainted(window.Handle());
@@ -159,7 +157,6 @@ void Pump() {
 }
 
 std::vector<double> TimePresses(int presses) {
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     vantrel2::win32::MainWindow window;
     Pump();
     for (int k = 1; k <= vantrel2::kBoxCount; ++k) {

@@ -9,19 +9,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "categories.h"
 #include "composer.h"
+#include "dpi.h"
 #include "main_window.h"
 #include "owned.h"
 #include "scripted_generator.h"
 
 using vantrel2::win32::MainWindow;
+namespace dpi = vantrel2::win32::dpi;
 
 namespace {
 
@@ -34,6 +39,45 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 // Pixels at a dpi from twips, as the layout is drawn.
 int PixelsAt(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
+
+// The system's message font at a dpi, asked of the system itself (Windows
+// 10 1607 and later, and Wine): what the window's own fonts are held to.
+std::optional<LOGFONTW> SystemMessageFontAt(UINT dpi) {
+    using Function = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    const auto forDpi = reinterpret_cast<Function>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    if (forDpi == nullptr) return std::nullopt;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi);
+    return metrics.lfMessageFont;
+}
+
+LOGFONTW FontOf(HWND control) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(font),
+               &font);
+    return font;
+}
+
+// The characters of a text that the control's own font has no glyph for.
+std::wstring WithoutGlyph(HWND control, const std::wstring& text) {
+    if (text.empty()) return {};
+    HDC dc = GetDC(control);
+    std::vector<WORD> glyphs(text.size());
+    {
+        const vantrel2::win32::Selected font(
+            dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS);
+    }
+    ReleaseDC(control, dc);
+    std::wstring missing;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (glyphs[i] == 0xFFFF) missing += text[i];
+    }
+    return missing;
+}
 
 std::wstring TextOf(HWND hwnd) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -271,8 +315,9 @@ protected:
 
     // As the system does when the window moves to a screen of another dpi.
     void ChangeDpi(int dpi) {
-        RECT suggested{0, 0, PixelsAt(10350, dpi), PixelsAt(3660, dpi)};
-        AdjustWindowRectExForDpi(&suggested, WS_OVERLAPPEDWINDOW, FALSE, 0, static_cast<UINT>(dpi));
+        const SIZE outer = dpi::OuterSize({PixelsAt(10350, dpi), PixelsAt(3660, dpi)},
+                                          WS_OVERLAPPEDWINDOW, 0, static_cast<UINT>(dpi));
+        RECT suggested{0, 0, outer.cx, outer.cy};
         SendMessageW(main_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                      reinterpret_cast<LPARAM>(&suggested));
         Pump();
@@ -491,15 +536,9 @@ TEST_F(WindowTest, ResultWrapsWithoutScrollBars) {
 }
 
 TEST_F(WindowTest, Fonts) {
-    auto fontOf = [&](const std::wstring& name) {
-        LOGFONTW font{};
-        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Find(name), WM_GETFONT, 0, 0)),
-                   sizeof(font), &font);
-        return font;
-    };
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, 96);
+    auto fontOf = [&](const std::wstring& name) { return FontOf(Find(name)); };
+    const std::optional<LOGFONTW> message = SystemMessageFontAt(96);
+    if (!message) GTEST_SKIP() << "this Windows has no SystemParametersInfoForDpi";
     for (const wchar_t* name : {L"Frame3", L"Frame1", L"Frame6"}) {
         const LOGFONTW frame = fontOf(name);
         EXPECT_EQ(std::wstring(frame.lfFaceName), L"宋体");
@@ -509,18 +548,274 @@ TEST_F(WindowTest, Fonts) {
         EXPECT_FALSE(frame.lfItalic || frame.lfUnderline || frame.lfStrikeOut);
     }
     for (const wchar_t* name : {L"Text3", L"faming", L"Text2", L"Check1", L"Text1(0)"}) {
+        // The message font's size and weight, with the Chinese character
+        // set; its face is the message font's where that has Chinese
+        // (ChineseGlyphs checks that it does).
         const LOGFONTW font = fontOf(name);
-        EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(metrics.lfMessageFont.lfFaceName));
-        EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
-        EXPECT_EQ(font.lfWeight, metrics.lfMessageFont.lfWeight);
+        EXPECT_EQ(font.lfHeight, message->lfHeight);
+        EXPECT_EQ(font.lfWeight, message->lfWeight);
+        EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
     }
 
     // At 144 dpi: both fonts grow alike and are made anew.
     ChangeDpi(144);
     EXPECT_EQ(window_->Dpi(), 144u);
     EXPECT_EQ(fontOf(L"Frame6").lfHeight, -21);
-    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, 144);
-    EXPECT_EQ(fontOf(L"Check20").lfHeight, metrics.lfMessageFont.lfHeight);
+    EXPECT_EQ(fontOf(L"Check20").lfHeight, SystemMessageFontAt(144)->lfHeight);
+}
+
+// What the window is at its dpi: its sizes, every control's place, its
+// fonts and its icons.
+struct Geometry {
+    UINT dpi = 0;
+    RECT client{};
+    RECT outer{};
+    std::vector<std::pair<std::wstring, RECT>> places;
+    LOGFONTW frameFont{};
+    LOGFONTW messageFont{};
+    SIZE bigIcon{};
+    SIZE smallIcon{};
+};
+
+SIZE IconSize(HWND window, WPARAM which) {
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) return {};
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return {bitmap.bmWidth, info.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2};
+}
+
+std::string Show(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+std::string Show(const LOGFONTW& f) {
+    return Utf8(f.lfFaceName) + " " + std::to_string(f.lfHeight) + " weight " +
+           std::to_string(f.lfWeight) + " charset " + std::to_string(f.lfCharSet);
+}
+
+std::string Show(SIZE s) { return std::to_string(s.cx) + "x" + std::to_string(s.cy); }
+
+// After a move the window takes the size that the system suggests, which is
+// the system's business: then only what the window places itself counts.
+enum class Sizes { Compared, Suggested };
+
+void ExpectSame(const Geometry& older, const Geometry& newer, Sizes sizes = Sizes::Compared) {
+    EXPECT_EQ(older.dpi, newer.dpi);
+    if (sizes == Sizes::Compared) {
+        EXPECT_EQ(Show(older.client), Show(newer.client));
+        EXPECT_EQ(Show(older.outer), Show(newer.outer));
+    }
+    ASSERT_EQ(older.places.size(), newer.places.size());
+    for (std::size_t i = 0; i < older.places.size(); ++i) {
+        EXPECT_EQ(Show(older.places[i].second), Show(newer.places[i].second))
+            << Utf8(older.places[i].first);
+    }
+    EXPECT_EQ(Show(older.frameFont), Show(newer.frameFont));
+    EXPECT_EQ(Show(older.messageFont), Show(newer.messageFont));
+    EXPECT_EQ(Show(older.bigIcon), Show(newer.bigIcon));
+    EXPECT_EQ(Show(older.smallIcon), Show(newer.smallIcon));
+}
+
+// The system dpi that the test runs at: the one a parent test set up for
+// it, or else whatever the system has.
+UINT ExpectedSystemDpi() {
+    if (const char* set = std::getenv("VANTREL2_SYSTEM_DPI")) {
+        return static_cast<UINT>(std::atoi(set));
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return static_cast<UINT>(dpi);
+}
+
+struct OlderCase {
+    const char* row;
+    dpi::Newer newer;
+};
+
+// The window on the roads of older Windows, which lack the per-monitor
+// functions: at the system dpi, and after a move to a screen of 144 dpi,
+// it is the same window as on Windows 10's road, to the pixel.
+class OlderRoads : public WindowTest, public ::testing::WithParamInterface<OlderCase> {
+protected:
+    void TearDown() override {
+        WindowTest::TearDown();
+        dpi::UseForTesting(dpi::Newer::All);
+    }
+
+    void Rebuild(dpi::Newer newer) {
+        window_.reset();
+        Pump();
+        dpi::UseForTesting(newer);
+        auto generator = std::make_unique<ScriptedGenerator>();
+        script_ = generator.get();
+        window_ = std::make_unique<MainWindow>(std::move(generator));
+        main_ = window_->Handle();
+        Pump();
+    }
+
+    Geometry Measure() {
+        Geometry g;
+        g.dpi = window_->Dpi();
+        GetClientRect(main_, &g.client);
+        GetWindowRect(main_, &g.outer);
+        for (const wchar_t* frame : {L"Frame3", L"Frame1", L"Frame6"}) {
+            g.places.emplace_back(frame, PlaceOf(frame));
+        }
+        for (const std::wstring& name : TabChain()) g.places.emplace_back(name, PlaceOf(name));
+        g.frameFont = FontOf(Find(L"Frame6"));
+        g.messageFont = FontOf(Find(L"Text3"));
+        g.bigIcon = IconSize(main_, ICON_BIG);
+        g.smallIcon = IconSize(main_, ICON_SMALL);
+        return g;
+    }
+};
+
+TEST_P(OlderRoads, SameWindowAsOnWindows10) {
+    const UINT system = ExpectedSystemDpi();
+    const Geometry newer = Measure();
+    ChangeDpi(144);
+    const Geometry newerMoved = Measure();
+
+    Rebuild(GetParam().newer);
+    const Geometry older = Measure();
+    EXPECT_EQ(older.dpi, system);
+    EXPECT_EQ(older.client.right, PixelsAt(10350, static_cast<int>(system)));
+    EXPECT_EQ(older.client.bottom, PixelsAt(3660, static_cast<int>(system)));
+    EXPECT_EQ(older.frameFont.lfHeight, -std::lround(10.5 * system / 72.0));
+    ExpectSame(older, newer);
+
+    ChangeDpi(144);
+    ExpectSame(Measure(), newerMoved, Sizes::Suggested);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dpi, OlderRoads,
+    ::testing::Values(OlderCase{"Windows8_1MonitorDpi", dpi::Newer::MonitorDpi},
+                      OlderCase{"Windows7SystemDpi", dpi::Newer::None}),
+    [](const auto& info) { return std::string(info.param.row); });
+
+bool UnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Sets the system dpi of Wine's prefix for the processes started while it
+// lives, and puts back what was there.
+class PrefixDpi {
+public:
+    explicit PrefixDpi(DWORD dpi) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+        DWORD size = sizeof(old_);
+        had_ = RegQueryValueExW(key_, kValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&old_),
+                                &size) == ERROR_SUCCESS;
+        RegSetValueExW(key_, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                       sizeof(dpi));
+    }
+    ~PrefixDpi() {
+        if (had_) {
+            RegSetValueExW(key_, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_),
+                           sizeof(old_));
+        } else {
+            RegDeleteValueW(key_, kValue);
+        }
+        RegCloseKey(key_);
+    }
+    PrefixDpi(const PrefixDpi&) = delete;
+    PrefixDpi& operator=(const PrefixDpi&) = delete;
+
+private:
+    static constexpr const wchar_t* kValue = L"LogPixels";
+    HKEY key_ = nullptr;
+    DWORD old_ = 0;
+    bool had_ = false;
+};
+
+// This test program again, with its output, on a filter; its exit code.
+DWORD RunThisProgram(const std::wstring& filter) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + filter;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return GetLastError() | 0x80000000u;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+class SystemDpi : public ::testing::TestWithParam<int> {};
+
+// A process reads the system dpi when it starts: the roads of older
+// Windows run again in a process of their own at each system dpi.
+TEST_P(SystemDpi, OlderRoadsFollowIt) {
+    if (!UnderWine()) GTEST_SKIP() << "the system dpi is set in Wine's prefix";
+    const PrefixDpi prefix(static_cast<DWORD>(GetParam()));
+    const std::wstring dpi = std::to_wstring(GetParam());
+    SetEnvironmentVariableW(L"VANTREL2_SYSTEM_DPI", dpi.c_str());
+    EXPECT_EQ(RunThisProgram(L"Dpi/OlderRoads.*:SystemDpiChild.*"), 0u) << "at " << GetParam();
+    SetEnvironmentVariableW(L"VANTREL2_SYSTEM_DPI", nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, SystemDpi, ::testing::Values(96, 144),
+                         [](const auto& info) { return "At" + std::to_string(info.param); });
+
+// In the process that SystemDpi starts: the dpi set really is the system's.
+TEST(SystemDpiChild, IsTheOneSet) {
+    if (std::getenv("VANTREL2_SYSTEM_DPI") == nullptr) GTEST_SKIP() << "run by SystemDpi";
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY)), ExpectedSystemDpi());
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(dpi::OfSystem(), ExpectedSystemDpi());
+}
+
+// Every character that the window shows has a glyph in the font that its
+// control draws it with: the captions, a product typed in Chinese, the
+// result of a run through all twenty boxes, and every word a run can draw.
+// Also run in a Wine prefix as Wine makes it, where the system's message
+// font has no Chinese of its own.
+class ChineseGlyphs : public WindowTest {};
+
+TEST_F(ChineseGlyphs, EveryShownCharacterHasOne) {
+    TypeInto(L"Text3", L"多功能折叠椅子");
+    for (int k = 1; k <= 20; ++k) Tick(k);
+    for (const vantrel2::Category& category : vantrel2::kCategories) {
+        script_->values.push_back(Pick(category.DrawCount - 1, category.DrawCount));
+    }
+    Press();
+    ASSERT_FALSE(Text(L"Text2").empty());
+
+    std::vector<std::wstring> shown{L"Frame3", L"Frame1", L"Frame6", L"faming", L"Text3",
+                                    L"Text2"};
+    for (int k = 1; k <= 20; ++k) shown.push_back(BoxName(k));
+    for (const std::wstring& name : shown) {
+        EXPECT_EQ(Utf8(WithoutGlyph(Find(name), Text(name))), "") << Utf8(name);
+    }
+
+    HWND result = Find(L"Text2");
+    for (const vantrel2::Category& category : vantrel2::kCategories) {
+        for (int slot = 0; slot < category.DrawCount; ++slot) {
+            const std::u16string_view word = vantrel2::SlotText(*category.list, slot);
+            EXPECT_EQ(Utf8(WithoutGlyph(result, std::wstring(word.begin(), word.end()))), "")
+                << Utf8(std::wstring(word.begin(), word.end()));
+        }
+    }
 }
 
 // Cyan everywhere but on the controls; navy captions on Frame1 and Frame6
@@ -909,8 +1204,6 @@ INSTANTIATE_TEST_SUITE_P(Close, Closing,
 }  // namespace
 
 int main(int argc, char** argv) {
-    // As vantrel2.exe's manifest asks.
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,10 @@
 # CTest runs start and stop as the fixture around the Windows tests. A run
 # with nothing started (by hand, or one test picked out of CTest without its
 # fixture) starts everything for itself and stops it afterwards.
+#
+# With VANTREL2_WINE_PREFIX=defaults the prefix is left as Wine makes it: no
+# fonts copied, no faces replaced, as a user who has just installed Wine
+# has it. Give the same setting to start, run and stop.
 set -euo pipefail
 
 usage() {
@@ -87,10 +91,18 @@ wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
 }
 
+defaults() {
+    [[ ${VANTREL2_WINE_PREFIX:-} == defaults ]]
+}
+
 # What the prefix was made from; a prefix made otherwise is made again.
 recipe() {
     wine --version
-    printf '%s\n' "${kReplacements[@]}"
+    if defaults; then
+        echo "Wine's defaults"
+    else
+        printf '%s\n' "${kReplacements[@]}"
+    fi
 }
 
 make_prefix() {
@@ -99,11 +111,13 @@ make_prefix() {
     fi
     rm -rf "$WINEPREFIX"
     local fonts found=
-    for fonts in "${kWineFonts[@]}"; do
-        [[ -f $fonts/marlett.ttf ]] && found=$fonts
-    done
-    [[ -n $found ]] || die "Wine's marlett.ttf is missing (scripts/deps.sh test installs fonts-wine)"
-    fc-list 'AR PL UMing CN' | grep -q . || die "no AR PL UMing CN (scripts/deps.sh installs fonts-arphic-uming)"
+    if ! defaults; then
+        for fonts in "${kWineFonts[@]}"; do
+            [[ -f $fonts/marlett.ttf ]] && found=$fonts
+        done
+        [[ -n $found ]] || die "Wine's marlett.ttf is missing (scripts/deps.sh test installs fonts-wine)"
+        fc-list 'AR PL UMing CN' | grep -q . || die "no AR PL UMing CN (scripts/deps.sh installs fonts-arphic-uming)"
+    fi
 
     # A second try: a server of an earlier prefix that is still going away
     # can make the first one fail.
@@ -113,13 +127,15 @@ make_prefix() {
         rm -rf "$WINEPREFIX"
         wineboot -i </dev/null >>"$dir/wine.log" 2>&1 || die "wineboot failed: $(cat "$dir/wine.log")"
     fi
-    cp "$found"/* "$WINEPREFIX/drive_c/windows/Fonts/"
-    local replacement
-    for replacement in "${kReplacements[@]}"; do
-        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${replacement%%|*}" /t REG_SZ \
-            /d "${replacement#*|}" /f </dev/null >>"$dir/wine.log" 2>&1 ||
-            die "cannot map ${replacement%%|*} to ${replacement#*|}: $(cat "$dir/wine.log")"
-    done
+    if ! defaults; then
+        cp "$found"/* "$WINEPREFIX/drive_c/windows/Fonts/"
+        local replacement
+        for replacement in "${kReplacements[@]}"; do
+            wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${replacement%%|*}" /t REG_SZ \
+                /d "${replacement#*|}" /f </dev/null >>"$dir/wine.log" 2>&1 ||
+                die "cannot map ${replacement%%|*} to ${replacement#*|}: $(cat "$dir/wine.log")"
+        done
+    fi
     # The registry reaches the disk when the server ends.
     wineserver -w
     recipe >"$WINEPREFIX/vantrel2-recipe"

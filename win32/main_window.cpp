@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "chinese_font.h"
+#include "dpi.h"
 #include "held_fields.h"
 
 namespace vantrel2::win32 {
@@ -210,8 +212,7 @@ MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::m
     // Made hidden and empty first: its dpi is known only once it exists.
     CreateWindowExW(kMainExStyle, kMainClass, Wide(kWindowCaption).c_str(), kMainStyle, 0, 0, 0, 0,
                     nullptr, nullptr, instance, this);
-    dpi_ = GetDpiForWindow(hwnd_);
-    if (dpi_ == 0) dpi_ = USER_DEFAULT_SCREEN_DPI;
+    dpi_ = dpi::OfWindow(hwnd_);
     MakeFonts();
     LoadIcons();
     CreateControls();
@@ -235,18 +236,15 @@ void MainWindow::MakeFonts() {
                                  static_cast<DWORD>(kFrameFont.charset), OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                                  Wide(kFrameFont.face).c_str()));
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi_);
-    messageFont_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
+    messageFont_ = MakeChineseMessageFont(dpi_);
 }
 
 void MainWindow::LoadIcons() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     auto load = [&](int width, int height) {
         return Icon(static_cast<HICON>(LoadImageW(instance, kIconResource, IMAGE_ICON,
-                                                  GetSystemMetricsForDpi(width, dpi_),
-                                                  GetSystemMetricsForDpi(height, dpi_), 0)));
+                                                  dpi::SystemMetric(width, dpi_),
+                                                  dpi::SystemMetric(height, dpi_), 0)));
     };
     // Set before the old ones go, so the window never holds a freed icon.
     Icon big = load(SM_CXICON, SM_CYICON);
@@ -510,14 +508,13 @@ void MainWindow::OnEraseBackground(HDC dc) {
 }
 
 void PlaceCentred(HWND window, SIZE client, DWORD style, DWORD exStyle, UINT dpi) {
-    RECT outer{0, 0, client.cx, client.cy};
-    AdjustWindowRectExForDpi(&outer, style, FALSE, exStyle, dpi);
+    const SIZE outer = dpi::OuterSize(client, style, exStyle, dpi);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& work = monitor.rcWork;
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
+    const int width = outer.cx;
+    const int height = outer.cy;
     SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,
                  work.top + (work.bottom - work.top - height) / 2, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);

@@ -41,15 +41,18 @@ inline constexpr Rgb kSlotBackground{0x00, 0x00, 0x00};
 inline constexpr std::u16string_view kWindowCaption = u"Vantrel2-Korimbo配套软件-Zelvik";
 inline constexpr Twips kClientArea{0, 0, 10350, 3660};
 
+// GB2312: the character set of the faces that have Simplified Chinese.
+inline constexpr int kChineseCharset = 134;
+
 // The frames' font; every other control uses the platform's default
 // user-interface font.
 struct FontSpec {
     std::u16string_view face;
     double points;
     int weight;
-    int charset;  // 134 is GB2312
+    int charset;
 };
-inline constexpr FontSpec kFrameFont{u"宋体", 10.5, 700, 134};
+inline constexpr FontSpec kFrameFont{u"宋体", 10.5, 700, kChineseCharset};
 
 enum class Kind { Frame, LineEdit, MultiLineEdit, PushButton };
 

@@ -15,9 +15,10 @@ windres=x86_64-w64-mingw32-windres
 need "$objdump" "$windres" wrestool icotool
 
 readonly kMaxBytes=$((512 * 1024))
-# What every Windows has; matched without regard to case, as Windows does.
+# What every Windows from 7 on has; matched without regard to case, as
+# Windows does.
 readonly kSystemDlls=(kernel32.dll user32.dll gdi32.dll msvcrt.dll comctl32.dll advapi32.dll
-    shell32.dll ole32.dll uxtheme.dll imm32.dll shcore.dll)
+    shell32.dll ole32.dll uxtheme.dll imm32.dll)
 
 headers=$("$objdump" -p "$exe")
 grep -q '^Magic[[:space:]]*020b' <<<"$headers" || fail "not a 64-bit (PE32+) program"
@@ -58,5 +59,21 @@ wrestool -x -R --type=24 --name=1 "$exe" >"$scratch/manifest" || fail "no manife
 cmp -s "$scratch/manifest" "$manifest" || fail "the manifest resource is not $manifest"
 grep -q '<dpiAwareness[^>]*>[[:space:]]*PerMonitorV2\b' "$scratch/manifest" ||
     fail "the manifest does not ask for PerMonitorV2 awareness"
+# What Windows before 10 1607 reads instead: per-monitor from 8.1 on, the
+# system dpi on 7 and 8.
+grep -q '<dpiAware[^>]*>[[:space:]]*true/pm[[:space:]]*<' "$scratch/manifest" ||
+    fail "the manifest's dpiAware is not true/pm"
+# Made for each Windows from 7 on, so that none of them runs it in the mode
+# of an older one.
+declare -A kSupportedOs=(
+    [7]=35138b9a-5d96-4fbd-8e2d-a2440225f93a
+    [8]=4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38
+    [8.1]=1f676c76-80e1-4239-95bb-83d0f6d0da78
+    [10 and 11]=8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a
+)
+for windows in "${!kSupportedOs[@]}"; do
+    grep -q -i "<supportedOS Id=\"{${kSupportedOs[$windows]}}\"" "$scratch/manifest" ||
+        fail "the manifest does not name Windows $windows among its supported systems"
+done
 
 finish

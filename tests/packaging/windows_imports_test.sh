@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The linked vantrel2.exe starts on Windows 7 SP1: its headers ask for no
+# later Windows, and it imports no function that a later Windows added.
+# Windows resolves every import before the program's first line runs, so one
+# such import stops the program at the loader's "entry point not found" on
+# the older versions; what they lack is looked up at run time instead.
+#
+#   windows_imports_test.sh EXE
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=common.sh
+source "$here/common.sh"
+exe=$1
+objdump=x86_64-w64-mingw32-objdump
+need "$objdump"
+
+# Windows 7 is 6.1.
+readonly kOldest=(6 1)
+
+# Functions of the system DLLs that came after Windows 7 SP1, by the version
+# that brought them.
+readonly kSinceWindows8=(
+    GetSystemTimePreciseAsFileTime CreateFile2 GetCurrentThreadStackLimits
+    GetOverlappedResultEx PrefetchVirtualMemory GetThreadInformation SetThreadInformation
+    GetProcessMitigationPolicy SetProcessMitigationPolicy GetFirmwareType
+    WaitOnAddress WakeByAddressSingle WakeByAddressAll
+    GetPointerType GetPointerInfo EnableMouseInPointer IsMouseInPointerEnabled
+    InitializeTouchInjection InjectTouchInput
+    # On Windows 7 only with an update that not every machine has.
+    SetDefaultDllDirectories AddDllDirectory RemoveDllDirectory
+)
+readonly kSinceWindows81=(
+    GetDpiForMonitor GetProcessDpiAwareness SetProcessDpiAwareness GetScaleFactorForMonitor
+    LogicalToPhysicalPointForPerMonitorDPI PhysicalToLogicalPointForPerMonitorDPI
+)
+readonly kSinceWindows10=(
+    GetDpiForWindow GetDpiForSystem GetSystemDpiForProcess
+    AdjustWindowRectExForDpi SystemParametersInfoForDpi GetSystemMetricsForDpi
+    EnableNonClientDpiScaling SetProcessDpiAwarenessContext SetThreadDpiAwarenessContext
+    GetThreadDpiAwarenessContext GetWindowDpiAwarenessContext GetAwarenessFromDpiAwarenessContext
+    GetDpiFromDpiAwarenessContext AreDpiAwarenessContextsEqual IsValidDpiAwarenessContext
+    SetThreadDpiHostingBehavior SetDialogDpiChangeBehavior SetDialogControlDpiChangeBehavior
+    OpenThemeDataForDpi SetThreadDescription GetThreadDescription VirtualAlloc2 MapViewOfFile3
+)
+# DLLs that Windows 7 does not have at all.
+readonly kNotOnWindows7=(shcore.dll d2d1_3.dll dcomp.dll)
+
+headers=$("$objdump" -p "$exe")
+
+# The versions the loader compares with the system's: above 6.1, Windows 7
+# refuses the program.
+at_most_oldest() {
+    local name=$1 major minor
+    major=$(sed -n "s/^Major${name}Version[[:space:]]*//p" <<<"$headers")
+    minor=$(sed -n "s/^Minor${name}Version[[:space:]]*//p" <<<"$headers")
+    [[ -n $major && -n $minor ]] || {
+        fail "no ${name} version in the headers"
+        return
+    }
+    if ((major > kOldest[0] || (major == kOldest[0] && minor > kOldest[1]))); then
+        fail "${name} version $major.$minor is above Windows 7's ${kOldest[0]}.${kOldest[1]}"
+    fi
+}
+at_most_oldest OSystem
+at_most_oldest Subsystem
+
+# "DLL: Function" for every import by name.
+imports=$(awk '/DLL Name:/ { dll = $3 }
+    /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ && dll != "" { print tolower(dll) ": " $3 }' <<<"$headers")
+[[ -n $imports ]] || fail "no imports read from $exe"
+
+later() {
+    local since=$1 function
+    shift
+    for function in "$@"; do
+        if grep -q -E ": ${function}(A|W)?$" <<<"$imports"; then
+            fail "imports $function, which Windows has only since $since"
+        fi
+    done
+}
+later "8" "${kSinceWindows8[@]}"
+later "8.1" "${kSinceWindows81[@]}"
+later "10" "${kSinceWindows10[@]}"
+
+for dll in "${kNotOnWindows7[@]}" 'api-ms-win-'; do
+    if grep -q -F "$dll" <<<"$(cut -d: -f1 <<<"$imports")"; then
+        fail "imports from ${dll}..., which Windows 7 does not have"
+    fi
+done
+
+finish
