@@ -255,7 +255,9 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 }
 
 void MainWindow::Form_Load() {
-    // Centred where the platform lets a program place its window.
+    // Centred where the platform lets a program place its window: X and
+    // XWayland do; on Wayland the compositor places it, and Qt drops the
+    // request (xdg-shell has no way to ask for a place).
     QRect frame = frameGeometry();
     frame.moveCenter(screen()->availableGeometry().center());
     move(frame.topLeft());

@@ -16,12 +16,16 @@ build_packages=(
     fonts-arphic-uming fonts-wqy-microhei
     # Qt's own texts (context menus, message box buttons) in Chinese.
     qt6-translations-l10n
+    # Qt's Wayland platform: on a Wayland desktop without it the program is
+    # blurry under XWayland, or does not start where there is no XWayland.
+    qt6-wayland
 )
 test_packages=(
     libgtest-dev libbenchmark-dev
     xauth xvfb
-    # The program itself on an X desktop: a window manager, and keys sent.
-    openbox xdotool
+    # The program itself on an X desktop: a window manager, and keys sent;
+    # and on a Wayland one: sway, headless.
+    openbox xdotool sway
     # Packaging tests: icons, the Windows resource script, the desktop entry
     # and metainfo, and the Debian package (shlibdeps needs dpkg-dev and file).
     icoutils binutils-mingw-w64-x86-64 desktop-file-utils appstream

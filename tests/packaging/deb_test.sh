@@ -2,7 +2,8 @@
 # cpack -G DEB makes a package of the built tree: its file list holds the
 # program and everything of the desktop, its control fields depend on Qt's
 # libraries (from shlibdeps), the Chinese fonts and Qt's Chinese texts, it
-# recommends fcitx5's Qt 6 module for typing Chinese, and its contents,
+# recommends fcitx5's Qt 6 module for typing Chinese and Qt's Wayland
+# platform for Wayland desktops, and its contents,
 # unpacked with no build tree in sight, are a valid, self-contained install.
 #
 #   deb_test.sh BUILD_DIR ART_DIR
@@ -39,10 +40,13 @@ lists() { [[ ,$1, =~ [,\ ]${2}[\ ,] ]]; }
 for package in libqt6core6 libqt6widgets6 libc6 fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n; do
     lists "$depends" "$package" || fail "Depends lacks $package: $depends"
 done
-# Recommended, not required: the program runs without an input method.
+# Recommended, not required: the program runs without an input method, and
+# on an X desktop without Qt's Wayland platform.
 recommends=$(field Recommends)
-lists "$recommends" fcitx5-frontend-qt6 || fail "Recommends lacks fcitx5-frontend-qt6: $recommends"
-! lists "$depends" fcitx5-frontend-qt6 || fail "Depends requires fcitx5-frontend-qt6: $depends"
+for package in fcitx5-frontend-qt6 qt6-wayland; do
+    lists "$recommends" "$package" || fail "Recommends lacks $package: $recommends"
+    ! lists "$depends" "$package" || fail "Depends requires $package: $depends"
+done
 
 dpkg-deb -x "$deb" "$scratch/root"
 check_tree "$scratch/root/usr" "$art"
