@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "main_window.h"
 #include "owned.h"
 #include "scripted_generator.h"
+#include "wrapped_text.h"
 
 using vantrel2::win32::MainWindow;
 
@@ -61,6 +63,14 @@ std::vector<std::wstring> TabChain() {
     for (int k = 20; k >= 1; --k) chain.push_back(BoxName(k));
     for (int i = 60; i >= 0; --i) chain.push_back(SlotName(i));
     return chain;
+}
+
+// A text of that many characters, the unit over and over.
+std::wstring Repeated(const std::wstring& unit, std::size_t length) {
+    std::wstring text;
+    while (text.size() < length) text += unit;
+    text.resize(length);
+    return text;
 }
 
 void PutOnClipboard(HWND owner, const std::wstring* text) {
@@ -488,6 +498,119 @@ INSTANTIATE_TEST_SUITE_P(Fields, TextFields,
 TEST_F(WindowTest, ResultWrapsWithoutScrollBars) {
     TypeInto(L"Text2", std::wstring(120, L'长'));
     EXPECT_GT(SendMessageW(Find(L"Text2"), EM_GETLINECOUNT, 0, 0), 1);
+}
+
+struct ResultTextCase {
+    const char* row;
+    std::wstring text;
+};
+
+std::vector<ResultTextCase> ResultTextCases() {
+    using vantrel2::win32::kPieceLength;
+    // Ends one short of a piece, so that what follows straddles two.
+    const std::wstring almostAPiece(kPieceLength - 1, L'长');
+    std::wstring paragraphs;
+    for (int i = 0; paragraphs.size() < 4 * kPieceLength; ++i) {
+        paragraphs += L"word" + std::to_wstring(i) + (i % 50 == 49 ? L"\r\n" : L" ");
+    }
+    return {
+        {"Short", L"老虎形红色的椅子"},
+        {"OnePiece", std::wstring(kPieceLength, L'长')},
+        {"OnePieceAndOne", std::wstring(kPieceLength + 1, L'长')},
+        {"LineBreakAcrossPieces", almostAPiece + L"\r\n" + std::wstring(600, L'短')},
+        {"SurrogatePairAcrossPieces", almostAPiece + L"\U00020BB7" + std::wstring(600, L'短')},
+        {"ParagraphsOfWords", paragraphs},
+    };
+}
+
+class ResultText : public WindowTest, public ::testing::WithParamInterface<ResultTextCase> {
+protected:
+    struct State {
+        DWORD start = 0;
+        DWORD end = 0;
+        LRESULT firstLine = 0;
+        LRESULT canUndo = 0;
+        LRESULT modified = 0;
+        bool operator==(const State&) const = default;
+    };
+    static State StateOf(HWND field) {
+        State state;
+        SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&state.start),
+                     reinterpret_cast<LPARAM>(&state.end));
+        state.firstLine = SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0);
+        state.canUndo = SendMessageW(field, EM_CANUNDO, 0, 0);
+        state.modified = SendMessageW(field, EM_GETMODIFY, 0, 0);
+        return state;
+    }
+    // Typed into at its end, scrolled there: all that a new text resets.
+    void Dirty(HWND field) {
+        SetFocus(field);
+        SendMessageW(field, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+        SendMessageW(field, EM_SCROLLCARET, 0, 0);
+        Type(L"改");
+    }
+};
+
+// Put in pieces, the whole text arrives, and the field is left as a
+// replacement of its whole text at once leaves it: the caret at the start,
+// the first line shown, nothing to undo, unmodified.
+TEST_P(ResultText, PutInPiecesAsAtOnce) {
+    HWND text2 = Find(L"Text2");
+    const std::wstring& text = GetParam().text;
+    Dirty(text2);
+    SetWindowTextW(text2, text.c_str());
+    const State atOnce = StateOf(text2);
+    Dirty(text2);
+    vantrel2::win32::SetWrappedText(text2, text);
+    EXPECT_TRUE(TextOf(text2) == text) << TextOf(text2).size() << " characters of " << text.size();
+    EXPECT_TRUE(StateOf(text2) == atOnce);
+    EXPECT_EQ(atOnce.start, 0u);
+    EXPECT_EQ(atOnce.firstLine, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ResultText, ::testing::ValuesIn(ResultTextCases()),
+                         [](const auto& info) { return std::string(info.param.row); });
+
+// A long result of words breaks its lines after the spaces between them,
+// never inside a word.
+TEST_F(WindowTest, LongResultWrapsBetweenWords) {
+    std::wstring product;
+    for (int i = 0; product.size() < 3000; ++i) product += L"word" + std::to_wstring(i) + L" ";
+    Tick(7);
+    SetWindowTextW(Find(L"Text3"), product.c_str());
+    script_->values = {Pick(0, 14)};
+    Press();
+    const std::wstring result = Text(L"Text2");
+    ASSERT_EQ(result, L"红色的" + product);
+    HWND text2 = Find(L"Text2");
+    const auto lines = static_cast<int>(SendMessageW(text2, EM_GETLINECOUNT, 0, 0));
+    EXPECT_GT(lines, 10);
+    for (int line = 1; line < lines; ++line) {
+        const auto start = static_cast<std::size_t>(SendMessageW(text2, EM_LINEINDEX, line, 0));
+        EXPECT_EQ(result[start - 1], L' ') << "line " << line << " starts inside a word";
+    }
+}
+
+// A press with a product of 160,000 characters ends within seconds, where
+// laying the result out all at once took minutes; the result holds the
+// whole product, wrapped, from its first line. The bound is generous: it
+// guards against a cost that grows faster than the text, and the timing
+// program measures.
+TEST_F(WindowTest, PressWithALongProduct) {
+    const std::wstring product = Repeated(L"椅子", 160000);
+    Tick(7);
+    SetWindowTextW(Find(L"Text3"), product.c_str());
+    Pump();
+    script_->values = {Pick(0, 14)};
+    const auto start = std::chrono::steady_clock::now();
+    Press();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 20.0);
+    const std::wstring result = Text(L"Text2");
+    EXPECT_TRUE(result == L"红色的" + product) << result.size() << " characters";
+    HWND text2 = Find(L"Text2");
+    EXPECT_GT(SendMessageW(text2, EM_GETLINECOUNT, 0, 0), 1000);
+    EXPECT_EQ(SendMessageW(text2, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
 }
 
 TEST_F(WindowTest, Fonts) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "held_fields.h"
+#include "wrapped_text.h"
 
 namespace vantrel2::win32 {
 namespace {
@@ -87,9 +88,7 @@ protected:
     }
     std::u16string ReadProduct() const override { return Narrow16(TextOf(product_)); }
     std::u16string ReadResult() const override { return Narrow16(TextOf(result_)); }
-    void WriteResult(std::u16string_view text) override {
-        SetWindowTextW(result_, Wide(text).c_str());
-    }
+    void WriteResult(std::u16string_view text) override { SetWrappedText(result_, Wide(text)); }
     std::u16string ReadSlot(std::size_t slot) const override {
         return Narrow16(TextOf(slots_[slot]));
     }
@@ -304,6 +303,7 @@ void MainWindow::CreateControls() {
                 edit = text2_ = AddControl(Wide(inner.name), L"EDIT", inner.caption,
                                            kEdit | ES_MULTILINE | ES_AUTOVSCROLL, frameHwnd,
                                            inner.place, false, textId);
+                UseLocalWordBreaks(text2_);
             } else {
                 edit = text3_ =
                     AddControl(Wide(inner.name), L"EDIT", inner.caption, kEdit | ES_AUTOHSCROLL,
