@@ -4,13 +4,16 @@
 // fields hold and on the pixels the window shows. Runs under Wine on a
 // virtual display as well as on Windows.
 #include <gtest/gtest.h>
+#include <oleacc.h>
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -23,6 +26,7 @@
 #include "scripted_generator.h"
 #include "wrapped_text.h"
 
+using Microsoft::WRL::ComPtr;
 using vantrel2::win32::MainWindow;
 
 namespace {
@@ -72,6 +76,56 @@ std::wstring Repeated(const std::wstring& unit, std::size_t length) {
     text.resize(length);
     return text;
 }
+
+// What assistive technology is told of one object: its name, role and
+// state, and its value when it offers one.
+struct Told {
+    std::wstring name;
+    LONG role = 0;
+    LONG state = 0;
+    bool hasValue = false;
+    std::wstring value;
+};
+
+Told TellOf(IAccessible* object) {
+    Told told;
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK && text != nullptr) {
+        told.name.assign(text, SysStringLen(text));
+    }
+    SysFreeString(text);
+    text = nullptr;
+    if (object->get_accValue(self, &text) == S_OK && text != nullptr) {
+        told.hasValue = true;
+        told.value.assign(text, SysStringLen(text));
+    }
+    SysFreeString(text);
+    VARIANT answer;
+    VariantInit(&answer);
+    if (SUCCEEDED(object->get_accRole(self, &answer)) && answer.vt == VT_I4)
+        told.role = answer.lVal;
+    VariantClear(&answer);
+    if (SUCCEEDED(object->get_accState(self, &answer)) && answer.vt == VT_I4) {
+        told.state = answer.lVal;
+    }
+    VariantClear(&answer);
+    return told;
+}
+
+// The object that the system hands a screen reader for a control's client
+// area (OBJID_CLIENT) or its window (OBJID_WINDOW).
+ComPtr<IAccessible> AccessibleOf(HWND hwnd, LONG objectId = OBJID_CLIENT) {
+    ComPtr<IAccessible> object;
+    EXPECT_EQ(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(objectId), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(object.GetAddressOf())),
+              S_OK);
+    return object;
+}
+
+bool Unseen(LONG state) { return (state & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)) != 0; }
 
 void PutOnClipboard(HWND owner, const std::wstring* text) {
     ASSERT_TRUE(OpenClipboard(owner));
@@ -366,6 +420,19 @@ TEST_F(WindowTest, Icons) {
     }
 }
 
+const wchar_t* const kBoxCaptions[] = {
+    L"动物1", L"植物1", L"自然1", L"人造1", L"部位1", L"动作1", L"颜色1",
+    L"味道1", L"负面1", L"充入1", L"动物2", L"植物2", L"自然2", L"人造2",
+    L"部位2", L"动作2", L"颜色2", L"味道2", L"负面2", L"充入2",
+};
+
+// A GoogleTest name for a control's: Text1(0) becomes Text1_0.
+std::string RowName(std::string name) {
+    std::replace(name.begin(), name.end(), '(', '_');
+    name.erase(std::remove(name.begin(), name.end(), ')'), name.end());
+    return name;
+}
+
 struct ControlCase {
     const char* name;
     const wchar_t* container;
@@ -383,11 +450,6 @@ std::vector<ControlCase> ControlCases() {
         {"Text2", L"Frame1", 240, 360, 6615, 735, L"", true},
         {"Frame6", L"main", 120, 1680, 10125, 1815, L"组合选择", false},
     };
-    static const wchar_t* const kCaptions[] = {
-        L"动物1", L"植物1", L"自然1", L"人造1", L"部位1", L"动作1", L"颜色1",
-        L"味道1", L"负面1", L"充入1", L"动物2", L"植物2", L"自然2", L"人造2",
-        L"部位2", L"动作2", L"颜色2", L"味道2", L"负面2", L"充入2",
-    };
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
         for (int k = 1; k <= 20; ++k) n.push_back("Check" + std::to_string(k));
@@ -396,7 +458,7 @@ std::vector<ControlCase> ControlCases() {
     for (int k = 1; k <= 20; ++k) {
         cases.push_back({names[static_cast<std::size_t>(k - 1)].c_str(), L"Frame6",
                          240 + 960 * ((k - 1) % 10), k <= 10 ? 360 : 1080, 855, 495,
-                         kCaptions[k - 1], true});
+                         kBoxCaptions[k - 1], true});
     }
     return cases;
 }
@@ -983,6 +1045,131 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AnExceptionOfAnotherKind", 0.0f, 2, L"generator broke"}),
     [](const auto& info) { return std::string(info.param.row); });
 
+struct AccessibleCase {
+    std::string control;
+    std::wstring name;
+    LONG role;
+    bool takesFocus;
+    bool seen;
+};
+
+std::vector<AccessibleCase> AccessibleCases() {
+    std::vector<AccessibleCase> cases{
+        {"Frame3", L"要发明的产品", ROLE_SYSTEM_GROUPING, false, true},
+        {"Text3", L"要发明的产品", ROLE_SYSTEM_TEXT, true, true},
+        {"faming", L"笨！快发明", ROLE_SYSTEM_PUSHBUTTON, true, true},
+        {"Frame1", L"发明结果：", ROLE_SYSTEM_GROUPING, false, true},
+        {"Text2", L"发明结果：", ROLE_SYSTEM_TEXT, true, true},
+        {"Frame6", L"组合选择", ROLE_SYSTEM_GROUPING, false, true},
+    };
+    for (int k = 1; k <= 20; ++k) {
+        cases.push_back({"Check" + std::to_string(k), kBoxCaptions[k - 1], ROLE_SYSTEM_CHECKBUTTON,
+                         true, true});
+    }
+    for (int i = 0; i <= 60; ++i) {
+        cases.push_back({"Text1(" + std::to_string(i) + ")", L"词槽 " + std::to_wstring(i),
+                         ROLE_SYSTEM_TEXT, true, false});
+    }
+    return cases;
+}
+
+class AccessibleTable : public WindowTest, public ::testing::WithParamInterface<AccessibleCase> {};
+
+// What a screen reader is told of each control: the frames are groupings
+// named by their captions, Text3 and Text2 bear their frames' captions, the
+// button and the boxes their own; the word slots are named, never seen, and
+// keep their texts to themselves, their windows too. The focus and a tick
+// show as they change.
+TEST_P(AccessibleTable, NameRoleAndState) {
+    const AccessibleCase& row = GetParam();
+    HWND control = Find(std::wstring(row.control.begin(), row.control.end()));
+    ASSERT_NE(control, nullptr);
+    if (row.role == ROLE_SYSTEM_TEXT) SetWindowTextW(control, L"写进去的字");
+    const ComPtr<IAccessible> object = AccessibleOf(control);
+    ASSERT_NE(object, nullptr);
+    const Told told = TellOf(object.Get());
+    EXPECT_EQ(told.name, row.name);
+    EXPECT_EQ(told.role, row.role);
+    EXPECT_EQ((told.state & STATE_SYSTEM_INVISIBLE) != 0, !row.seen) << std::hex << told.state;
+    EXPECT_EQ((told.state & STATE_SYSTEM_OFFSCREEN) != 0, !row.seen) << std::hex << told.state;
+    EXPECT_EQ((told.state & STATE_SYSTEM_FOCUSABLE) != 0, row.takesFocus) << std::hex << told.state;
+    if (row.role == ROLE_SYSTEM_TEXT) {
+        EXPECT_EQ(told.hasValue, row.seen);
+        if (row.seen) {
+            EXPECT_EQ(told.value, L"写进去的字");
+        }
+    }
+    if (row.takesFocus) {
+        SetFocus(control);
+        EXPECT_NE(TellOf(object.Get()).state & STATE_SYSTEM_FOCUSED, 0);
+    }
+    if (row.role == ROLE_SYSTEM_CHECKBUTTON) {
+        EXPECT_EQ(told.state & STATE_SYSTEM_CHECKED, 0);
+        SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+        EXPECT_NE(TellOf(object.Get()).state & STATE_SYSTEM_CHECKED, 0);
+    }
+    if (!row.seen) {
+        const ComPtr<IAccessible> window = AccessibleOf(control, OBJID_WINDOW);
+        ASSERT_NE(window, nullptr);
+        const Told ofWindow = TellOf(window.Get());
+        EXPECT_EQ(ofWindow.name, row.name);
+        EXPECT_NE(ofWindow.state & STATE_SYSTEM_INVISIBLE, 0);
+        EXPECT_NE(ofWindow.state & STATE_SYSTEM_OFFSCREEN, 0);
+        EXPECT_FALSE(ofWindow.hasValue);
+    }
+    // Still an ordinary control that takes the focus and what is typed.
+    EXPECT_TRUE(IsWindowVisible(control));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, AccessibleTable, ::testing::ValuesIn(AccessibleCases()),
+                         [](const auto& info) { return RowName(info.param.control); });
+
+// The tree that a screen reader walks from main, each child window taken as
+// the control it holds (as UI Automation takes it): what shows is Text3,
+// faming, Text2, the three frames and the twenty boxes, by name; every slot
+// is in it, as unseen.
+TEST_F(WindowTest, AccessibleTreeHoldsWhatShows) {
+    ASSERT_NE(window_->Find(SlotName(0)), nullptr);
+    std::vector<std::wstring> shown;
+    int unseenSlots = 0;
+    std::function<void(IAccessible*)> walk = [&](IAccessible* node) {
+        long count = 0;
+        ASSERT_EQ(node->get_accChildCount(&count), S_OK);
+        std::vector<VARIANT> children(static_cast<std::size_t>(count));
+        long got = 0;
+        ASSERT_TRUE(SUCCEEDED(AccessibleChildren(node, 0, count, children.data(), &got)));
+        for (long i = 0; i < got; ++i) {
+            VARIANT& child = children[static_cast<std::size_t>(i)];
+            ComPtr<IAccessible> window;
+            HWND hwnd = nullptr;
+            if (child.vt == VT_DISPATCH &&
+                SUCCEEDED(child.pdispVal->QueryInterface(IID_PPV_ARGS(&window))) &&
+                SUCCEEDED(WindowFromAccessibleObject(window.Get(), &hwnd))) {
+                const ComPtr<IAccessible> control = AccessibleOf(hwnd);
+                const Told told = TellOf(control.Get());
+                if (Unseen(TellOf(window.Get()).state) || Unseen(told.state)) {
+                    if (told.name.starts_with(L"词槽 ")) ++unseenSlots;
+                } else {
+                    shown.push_back(told.name);
+                    if (told.role == ROLE_SYSTEM_GROUPING) walk(control.Get());
+                }
+            } else {
+                ADD_FAILURE() << "child " << i << " is not a window";
+            }
+            VariantClear(&child);
+        }
+    };
+    walk(AccessibleOf(main_).Get());
+
+    std::vector<std::wstring> expected{L"要发明的产品", L"要发明的产品", L"笨！快发明",
+                                       L"发明结果：",   L"发明结果：",   L"组合选择"};
+    expected.insert(expected.end(), std::begin(kBoxCaptions), std::end(kBoxCaptions));
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(unseenSlots, 61);
+}
+
 // With nothing on the clipboard, a paste changes nothing, by message or by
 // Ctrl+V, in every kind of field.
 TEST_F(WindowTest, PasteWithEmptyClipboard) {
@@ -1034,6 +1221,8 @@ INSTANTIATE_TEST_SUITE_P(Close, Closing,
 int main(int argc, char** argv) {
     // As vantrel2.exe's manifest asks.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    // The accessibility tests are clients of the window's objects.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "accessibility.h"
 #include "held_fields.h"
 #include "wrapped_text.h"
 
@@ -141,6 +144,13 @@ private:
             // Nothing beneath a frame is reached through it.
             case WM_NCHITTEST:
                 return HTCLIENT;
+            case WM_GETOBJECT:
+                if (const LRESULT answer =
+                        AnswerGetObject(hwnd_, wParam, lParam,
+                                        {TextOf(hwnd_), ROLE_SYSTEM_GROUPING, false, true})) {
+                    return answer;
+                }
+                return Default(message, wParam, lParam);
             // The controls inside report to the window, as if they were its own.
             case WM_COMMAND:
             case WM_CTLCOLORSTATIC:
@@ -282,6 +292,7 @@ void MainWindow::CreateControls() {
             faming_ =
                 AddControl(Wide(row.name), L"BUTTON", row.caption,
                            kChild | WS_TABSTOP | BS_PUSHBUTTON, hwnd_, row.place, false, kFamingId);
+            GiveFace(faming_, {Wide(row.caption), ROLE_SYSTEM_PUSHBUTTON, true, true});
             tabOrder_.emplace_back(row.tabIndex, faming_);
             continue;
         }
@@ -310,6 +321,8 @@ void MainWindow::CreateControls() {
                                frameHwnd, inner.place, false, textId);
             }
             SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+            // Named, as a label beside it would name it, by its frame's caption.
+            GiveFace(edit, {Wide(row.caption), ROLE_SYSTEM_TEXT, true, true});
             tabOrder_.emplace_back(inner.tabIndex, edit);
         }
         if (id == Control::Frame6) {
@@ -318,6 +331,7 @@ void MainWindow::CreateControls() {
                 boxes_[k] = AddControl(L"Check" + std::to_wstring(k + 1), L"BUTTON", box.caption,
                                        kChild | WS_TABSTOP | BS_AUTOCHECKBOX, frameHwnd,
                                        BoxPlace(box), false, kBoxId + static_cast<int>(k));
+                GiveFace(boxes_[k], {Wide(box.caption), ROLE_SYSTEM_CHECKBUTTON, true, true});
                 tabOrder_.emplace_back(box.tabIndex, boxes_[k]);
             }
         }
@@ -334,6 +348,8 @@ void MainWindow::BuildWordSlots() {
             AddControl(L"Text1(" + std::to_wstring(slot) + L")", L"EDIT", u"",
                        kEdit | ES_AUTOHSCROLL, hwnd_, SlotPlace(slot), false, kSlotId + slot);
         SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+        GiveFace(edit, {Wide(kSlotAccessibleName) + std::to_wstring(slot), ROLE_SYSTEM_TEXT, true,
+                        false});
         slots[static_cast<std::size_t>(slot)] = edit;
         tabOrder_.emplace_back(SlotTabIndex(slot), edit);
     }
