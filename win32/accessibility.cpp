@@ -1,15 +1,11 @@
 #include "accessibility.h"
 
-#include <commctrl.h>
 #include <oleacc.h>
 
-#include <memory>
 #include <utility>
 
 namespace vantrel2::win32 {
 namespace {
-
-constexpr UINT_PTR kFaceSubclass = 1;
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
@@ -202,16 +198,29 @@ private:
     IEnumVARIANT* children_ = nullptr;
 };
 
-LRESULT CALLBACK FaceProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                               DWORD_PTR data) {
-    const auto* face = reinterpret_cast<const AccessibleFace*>(data);
+// A control of a system class with a face: its window procedure is
+// replaced by FacedProcedure, which hands every message but WM_GETOBJECT on
+// to it. (SetWindowSubclass would do the same, but under Wine its dispatch
+// looks a window property up in the server for every message, which made a
+// press with all twenty boxes ten times slower.)
+struct FacedControl {
+    AccessibleFace face;
+    WNDPROC original = nullptr;
+};
+
+LRESULT CALLBACK FacedProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* faced = reinterpret_cast<FacedControl*>(GetWindowLongPtrW(control, GWLP_USERDATA));
+    const WNDPROC original = faced->original;
     if (message == WM_GETOBJECT) {
-        if (const LRESULT answer = AnswerGetObject(control, wParam, lParam, *face)) return answer;
+        if (const LRESULT answer = AnswerGetObject(control, wParam, lParam, faced->face)) {
+            return answer;
+        }
     } else if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(control, &FaceProcedure, kFaceSubclass);
-        delete face;
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        SetWindowLongPtrW(control, GWLP_USERDATA, 0);
+        delete faced;
     }
-    return DefSubclassProc(control, message, wParam, lParam);
+    return CallWindowProcW(original, control, message, wParam, lParam);
 }
 
 }  // namespace
@@ -232,11 +241,10 @@ LRESULT AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam, const Access
 }
 
 void GiveFace(HWND control, AccessibleFace face) {
-    auto owned = std::make_unique<AccessibleFace>(std::move(face));
-    if (SetWindowSubclass(control, &FaceProcedure, kFaceSubclass,
-                          reinterpret_cast<DWORD_PTR>(owned.get()))) {
-        owned.release();
-    }
+    auto* faced = new FacedControl{std::move(face)};
+    SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(faced));
+    faced->original = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FacedProcedure)));
 }
 
 }  // namespace vantrel2::win32
