@@ -1,11 +1,11 @@
 // Long texts in the multi-line edit that wraps them, Text2.
 //
 // The system's edit control wraps a paragraph line by line, and for every
-// line it measures the whole rest of the paragraph first; a text that ends
-// a paragraph's layout later than where it begins costs nothing more. So a
-// result of one long paragraph, set at once, costs time in the square of its
-// length (under Wine a minute for 160,000 characters), while the same text
-// appended piece by piece at the end costs each piece its own lines only.
+// line it first measures the whole rest of the paragraph. So a result of
+// one long paragraph, set at once, costs time in the square of its length
+// (under Wine minutes for 160,000 characters); appended piece by piece at
+// its end, each piece costs only its own lines, the rest of the paragraph
+// being no more than the piece.
 // The control's own word-break procedure finds break opportunities with the
 // system's line-breaking rules over the whole text, again after every
 // change; the one installed here asks the same rules about a short stretch
