@@ -5,9 +5,15 @@
 //   showing one line of Chinese, both made by this same program (it starts
 //   itself again with --first-paint), taken in turns; medians and their
 //   ratio;
-// - a press of faming with all twenty boxes ticked, on the real window.
+// - a press of faming with all twenty boxes ticked, on the real window;
+// - a press of faming with box 2 ticked and a product of thousands of
+//   characters, from the click until the result is painted: a Chinese
+//   product, which wraps between any two characters, and a Latin one with
+//   no break opportunity at all.
 //
-// Usage: win32_timing [starts] [presses]
+// Usage: win32_timing [starts] [presses] [product lengths...]
+// 0 starts or 0 presses leaves that part out; the product lengths are
+// 10000 40000 160000 1000000 unless given.
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +21,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chinese_font.h"
@@ -148,6 +155,23 @@ double TimeStart(const wchar_t* which) {
     return static_cast<double>(code) / 1000.0;
 }
 
+void TimeStarts(int starts) {
+    // Warm: the system's own start-up costs are paid before timing.
+    TimeStart(L"bare");
+    TimeStart(L"vantrel2");
+    std::vector<double> vantrel2;
+    std::vector<double> bare;
+    for (int run = 0; run < starts; ++run) {
+        vantrel2.push_back(TimeStart(L"vantrel2"));
+        bare.push_back(TimeStart(L"bare"));
+    }
+    const double vantrel2Median = Median(vantrel2);
+    const double bareMedian = Median(bare);
+    std::printf("start to first paint, median of %d: vantrel2 %.1f ms, bare window %.1f ms\n",
+                starts, vantrel2Median, bareMedian);
+    std::printf("start-up ratio vantrel2 / bare: %.3f\n", vantrel2Median / bareMedian);
+}
+
 void Pump() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -174,6 +198,56 @@ std::vector<double> TimePresses(int presses) {
     return times;
 }
 
+// A product of that many characters, the unit over and over.
+std::wstring LongProduct(std::wstring_view unit, std::size_t length) {
+    std::wstring product;
+    product.reserve(length + unit.size());
+    while (product.size() < length) product += unit;
+    product.resize(length);
+    return product;
+}
+
+// Milliseconds from the click to the painted result, the median of three
+// presses, or of fewer when they take seconds; -1 when the result is wrong.
+double TimeLongPress(vantrel2::win32::MainWindow& window, const std::wstring& product) {
+    HWND text2 = window.Find(L"Text2");
+    SetWindowTextW(window.Find(L"Text3"), product.c_str());
+    Pump();
+    std::vector<double> times;
+    double total = 0;
+    while (times.size() < 3 && total < 5000) {
+        const LONGLONG start = Now();
+        window.faming_Click();
+        RedrawWindow(window.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        times.push_back(Microseconds(Now() - start) / 1000.0);
+        total += times.back();
+        // The result is a phrase, "的" and the product.
+        const int length = GetWindowTextLengthW(text2);
+        std::wstring result(static_cast<std::size_t>(length) + 1, L'\0');
+        result.resize(static_cast<std::size_t>(GetWindowTextW(text2, result.data(), length + 1)));
+        if (result.size() <= product.size() ||
+            result.compare(result.size() - product.size(), product.size(), product) != 0) {
+            return -1;
+        }
+        Pump();
+    }
+    return Median(times);
+}
+
+void TimeLongPresses(const std::vector<std::size_t>& lengths) {
+    vantrel2::win32::MainWindow window;
+    Pump();
+    SendMessageW(window.Find(L"Check2"), BM_SETCHECK, BST_CHECKED, 0);
+    std::printf("press with box 2 ticked and a long product, click to painted result:\n");
+    for (const std::size_t length : lengths) {
+        const double chinese = TimeLongPress(window, LongProduct(L"椅子", length));
+        const double latin = TimeLongPress(window, LongProduct(L"chair", length));
+        std::printf("  %7zu characters: Chinese %9.1f ms, Latin %9.1f ms\n", length, chinese,
+                    latin);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 // A console program with a plain main: its arguments are ASCII.
@@ -182,26 +256,19 @@ int main(int argc, char** argv) {
         return FirstPaint(std::string(argv[2]) == "vantrel2" ? L"vantrel2" : L"bare",
                           std::strtoll(argv[3], nullptr, 10));
     }
-    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
-    const int presses = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1001;
+    const int starts = argc > 1 ? std::max(0, std::atoi(argv[1])) : 41;
+    const int presses = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1001;
+    std::vector<std::size_t> lengths;
+    for (int arg = 3; arg < argc; ++arg) lengths.push_back(std::strtoull(argv[arg], nullptr, 10));
+    if (lengths.empty()) lengths = {10000, 40000, 160000, 1000000};
 
-    // Warm: the system's own start-up costs are paid before timing.
-    TimeStart(L"bare");
-    TimeStart(L"vantrel2");
-    std::vector<double> vantrel2;
-    std::vector<double> bare;
-    for (int run = 0; run < starts; ++run) {
-        vantrel2.push_back(TimeStart(L"vantrel2"));
-        bare.push_back(TimeStart(L"bare"));
+    if (starts > 0) TimeStarts(starts);
+    if (presses > 0) {
+        const std::vector<double> times = TimePresses(presses);
+        std::printf(
+            "press with 20 boxes ticked, %d presses: median %.3f ms, 90th percentile %.3f ms\n",
+            presses, Median(times), Percentile(times, 0.9));
     }
-    const double vantrel2Median = Median(vantrel2);
-    const double bareMedian = Median(bare);
-    std::printf("start to first paint, median of %d: vantrel2 %.1f ms, bare window %.1f ms\n",
-                starts, vantrel2Median, bareMedian);
-    std::printf("start-up ratio vantrel2 / bare: %.3f\n", vantrel2Median / bareMedian);
-
-    const std::vector<double> times = TimePresses(presses);
-    std::printf("press with 20 boxes ticked, %d presses: median %.3f ms, 90th percentile %.3f ms\n",
-                presses, Median(times), Percentile(times, 0.9));
+    TimeLongPresses(lengths);
     return 0;
 }

@@ -9,6 +9,9 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include "layout.h"
+#include "text_conversion.h"
+
 namespace vantrel2 {
 namespace {
 
@@ -24,7 +27,9 @@ public:
         : QAccessibleWidget(slot, QAccessible::EditableText), index_(slot->index()) {}
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return QStringLiteral("词槽 %1").arg(index_);
+        if (t == QAccessible::Name) {
+            return ToQString(layout::kSlotAccessibleName) + QString::number(index_);
+        }
         return QAccessibleWidget::text(t);
     }
 

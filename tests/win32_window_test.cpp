@@ -4,13 +4,17 @@
 // fields hold and on the pixels the window shows. Runs under Wine on a
 // virtual display as well as on Windows.
 #include <gtest/gtest.h>
+#include <oleacc.h>
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -24,7 +28,9 @@
 #include "main_window.h"
 #include "owned.h"
 #include "scripted_generator.h"
+#include "wrapped_text.h"
 
+using Microsoft::WRL::ComPtr;
 using vantrel2::win32::MainWindow;
 namespace dpi = vantrel2::win32::dpi;
 
@@ -106,6 +112,64 @@ std::vector<std::wstring> TabChain() {
     for (int i = 60; i >= 0; --i) chain.push_back(SlotName(i));
     return chain;
 }
+
+// A text of that many characters, the unit over and over.
+std::wstring Repeated(const std::wstring& unit, std::size_t length) {
+    std::wstring text;
+    while (text.size() < length) text += unit;
+    text.resize(length);
+    return text;
+}
+
+// What assistive technology is told of one object: its name, role and
+// state, and its value when it offers one.
+struct Told {
+    std::wstring name;
+    LONG role = 0;
+    LONG state = 0;
+    bool hasValue = false;
+    std::wstring value;
+};
+
+Told TellOf(IAccessible* object) {
+    Told told;
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK && text != nullptr) {
+        told.name.assign(text, SysStringLen(text));
+    }
+    SysFreeString(text);
+    text = nullptr;
+    if (object->get_accValue(self, &text) == S_OK && text != nullptr) {
+        told.hasValue = true;
+        told.value.assign(text, SysStringLen(text));
+    }
+    SysFreeString(text);
+    VARIANT answer;
+    VariantInit(&answer);
+    if (SUCCEEDED(object->get_accRole(self, &answer)) && answer.vt == VT_I4)
+        told.role = answer.lVal;
+    VariantClear(&answer);
+    if (SUCCEEDED(object->get_accState(self, &answer)) && answer.vt == VT_I4) {
+        told.state = answer.lVal;
+    }
+    VariantClear(&answer);
+    return told;
+}
+
+// The object that the system hands a screen reader for a control's client
+// area (OBJID_CLIENT) or its window (OBJID_WINDOW).
+ComPtr<IAccessible> AccessibleOf(HWND hwnd, LONG objectId = OBJID_CLIENT) {
+    ComPtr<IAccessible> object;
+    EXPECT_EQ(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(objectId), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(object.GetAddressOf())),
+              S_OK);
+    return object;
+}
+
+bool Unseen(LONG state) { return (state & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)) != 0; }
 
 void PutOnClipboard(HWND owner, const std::wstring* text) {
     ASSERT_TRUE(OpenClipboard(owner));
@@ -401,6 +465,19 @@ TEST_F(WindowTest, Icons) {
     }
 }
 
+const wchar_t* const kBoxCaptions[] = {
+    L"动物1", L"植物1", L"自然1", L"人造1", L"部位1", L"动作1", L"颜色1",
+    L"味道1", L"负面1", L"充入1", L"动物2", L"植物2", L"自然2", L"人造2",
+    L"部位2", L"动作2", L"颜色2", L"味道2", L"负面2", L"充入2",
+};
+
+// A GoogleTest name for a control's: Text1(0) becomes Text1_0.
+std::string RowName(std::string name) {
+    std::replace(name.begin(), name.end(), '(', '_');
+    name.erase(std::remove(name.begin(), name.end(), ')'), name.end());
+    return name;
+}
+
 struct ControlCase {
     const char* name;
     const wchar_t* container;
@@ -418,11 +495,6 @@ std::vector<ControlCase> ControlCases() {
         {"Text2", L"Frame1", 240, 360, 6615, 735, L"", true},
         {"Frame6", L"main", 120, 1680, 10125, 1815, L"组合选择", false},
     };
-    static const wchar_t* const kCaptions[] = {
-        L"动物1", L"植物1", L"自然1", L"人造1", L"部位1", L"动作1", L"颜色1",
-        L"味道1", L"负面1", L"充入1", L"动物2", L"植物2", L"自然2", L"人造2",
-        L"部位2", L"动作2", L"颜色2", L"味道2", L"负面2", L"充入2",
-    };
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
         for (int k = 1; k <= 20; ++k) n.push_back("Check" + std::to_string(k));
@@ -431,7 +503,7 @@ std::vector<ControlCase> ControlCases() {
     for (int k = 1; k <= 20; ++k) {
         cases.push_back({names[static_cast<std::size_t>(k - 1)].c_str(), L"Frame6",
                          240 + 960 * ((k - 1) % 10), k <= 10 ? 360 : 1080, 855, 495,
-                         kCaptions[k - 1], true});
+                         kBoxCaptions[k - 1], true});
     }
     return cases;
 }
@@ -533,6 +605,119 @@ INSTANTIATE_TEST_SUITE_P(Fields, TextFields,
 TEST_F(WindowTest, ResultWrapsWithoutScrollBars) {
     TypeInto(L"Text2", std::wstring(120, L'长'));
     EXPECT_GT(SendMessageW(Find(L"Text2"), EM_GETLINECOUNT, 0, 0), 1);
+}
+
+struct ResultTextCase {
+    const char* row;
+    std::wstring text;
+};
+
+std::vector<ResultTextCase> ResultTextCases() {
+    using vantrel2::win32::kPieceLength;
+    // Ends one short of a piece, so that what follows straddles two.
+    const std::wstring almostAPiece(kPieceLength - 1, L'长');
+    std::wstring paragraphs;
+    for (int i = 0; paragraphs.size() < 4 * kPieceLength; ++i) {
+        paragraphs += L"word" + std::to_wstring(i) + (i % 50 == 49 ? L"\r\n" : L" ");
+    }
+    return {
+        {"Short", L"老虎形红色的椅子"},
+        {"OnePiece", std::wstring(kPieceLength, L'长')},
+        {"OnePieceAndOne", std::wstring(kPieceLength + 1, L'长')},
+        {"LineBreakAcrossPieces", almostAPiece + L"\r\n" + std::wstring(600, L'短')},
+        {"SurrogatePairAcrossPieces", almostAPiece + L"\U00020BB7" + std::wstring(600, L'短')},
+        {"ParagraphsOfWords", paragraphs},
+    };
+}
+
+class ResultText : public WindowTest, public ::testing::WithParamInterface<ResultTextCase> {
+protected:
+    struct State {
+        DWORD start = 0;
+        DWORD end = 0;
+        LRESULT firstLine = 0;
+        LRESULT canUndo = 0;
+        LRESULT modified = 0;
+        bool operator==(const State&) const = default;
+    };
+    static State StateOf(HWND field) {
+        State state;
+        SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&state.start),
+                     reinterpret_cast<LPARAM>(&state.end));
+        state.firstLine = SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0);
+        state.canUndo = SendMessageW(field, EM_CANUNDO, 0, 0);
+        state.modified = SendMessageW(field, EM_GETMODIFY, 0, 0);
+        return state;
+    }
+    // Typed into at its end, scrolled there: all that a new text resets.
+    void Dirty(HWND field) {
+        SetFocus(field);
+        SendMessageW(field, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+        SendMessageW(field, EM_SCROLLCARET, 0, 0);
+        Type(L"改");
+    }
+};
+
+// Put in pieces, the whole text arrives, and the field is left as a
+// replacement of its whole text at once leaves it: the caret at the start,
+// the first line shown, nothing to undo, unmodified.
+TEST_P(ResultText, PutInPiecesAsAtOnce) {
+    HWND text2 = Find(L"Text2");
+    const std::wstring& text = GetParam().text;
+    Dirty(text2);
+    SetWindowTextW(text2, text.c_str());
+    const State atOnce = StateOf(text2);
+    Dirty(text2);
+    vantrel2::win32::SetWrappedText(text2, text);
+    EXPECT_TRUE(TextOf(text2) == text) << TextOf(text2).size() << " characters of " << text.size();
+    EXPECT_TRUE(StateOf(text2) == atOnce);
+    EXPECT_EQ(atOnce.start, 0u);
+    EXPECT_EQ(atOnce.firstLine, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ResultText, ::testing::ValuesIn(ResultTextCases()),
+                         [](const auto& info) { return std::string(info.param.row); });
+
+// A long result of words breaks its lines after the spaces between them,
+// never inside a word.
+TEST_F(WindowTest, LongResultWrapsBetweenWords) {
+    std::wstring product;
+    for (int i = 0; product.size() < 3000; ++i) product += L"word" + std::to_wstring(i) + L" ";
+    Tick(7);
+    SetWindowTextW(Find(L"Text3"), product.c_str());
+    script_->values = {Pick(0, 14)};
+    Press();
+    const std::wstring result = Text(L"Text2");
+    ASSERT_EQ(result, L"红色的" + product);
+    HWND text2 = Find(L"Text2");
+    const auto lines = static_cast<int>(SendMessageW(text2, EM_GETLINECOUNT, 0, 0));
+    EXPECT_GT(lines, 10);
+    for (int line = 1; line < lines; ++line) {
+        const auto start = static_cast<std::size_t>(SendMessageW(text2, EM_LINEINDEX, line, 0));
+        EXPECT_EQ(result[start - 1], L' ') << "line " << line << " starts inside a word";
+    }
+}
+
+// A press with a product of 160,000 characters ends within seconds, where
+// laying the result out all at once took minutes; the result holds the
+// whole product, wrapped, from its first line. The bound is generous: it
+// guards against a cost that grows faster than the text, and the timing
+// program measures.
+TEST_F(WindowTest, PressWithALongProduct) {
+    const std::wstring product = Repeated(L"椅子", 160000);
+    Tick(7);
+    SetWindowTextW(Find(L"Text3"), product.c_str());
+    Pump();
+    script_->values = {Pick(0, 14)};
+    const auto start = std::chrono::steady_clock::now();
+    Press();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 20.0);
+    const std::wstring result = Text(L"Text2");
+    EXPECT_TRUE(result == L"红色的" + product) << result.size() << " characters";
+    HWND text2 = Find(L"Text2");
+    EXPECT_GT(SendMessageW(text2, EM_GETLINECOUNT, 0, 0), 1000);
+    EXPECT_EQ(SendMessageW(text2, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
 }
 
 TEST_F(WindowTest, Fonts) {
@@ -1155,6 +1340,131 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AnExceptionOfAnotherKind", 0.0f, 2, L"generator broke"}),
     [](const auto& info) { return std::string(info.param.row); });
 
+struct AccessibleCase {
+    std::string control;
+    std::wstring name;
+    LONG role;
+    bool takesFocus;
+    bool seen;
+};
+
+std::vector<AccessibleCase> AccessibleCases() {
+    std::vector<AccessibleCase> cases{
+        {"Frame3", L"要发明的产品", ROLE_SYSTEM_GROUPING, false, true},
+        {"Text3", L"要发明的产品", ROLE_SYSTEM_TEXT, true, true},
+        {"faming", L"笨！快发明", ROLE_SYSTEM_PUSHBUTTON, true, true},
+        {"Frame1", L"发明结果：", ROLE_SYSTEM_GROUPING, false, true},
+        {"Text2", L"发明结果：", ROLE_SYSTEM_TEXT, true, true},
+        {"Frame6", L"组合选择", ROLE_SYSTEM_GROUPING, false, true},
+    };
+    for (int k = 1; k <= 20; ++k) {
+        cases.push_back({"Check" + std::to_string(k), kBoxCaptions[k - 1], ROLE_SYSTEM_CHECKBUTTON,
+                         true, true});
+    }
+    for (int i = 0; i <= 60; ++i) {
+        cases.push_back({"Text1(" + std::to_string(i) + ")", L"词槽 " + std::to_wstring(i),
+                         ROLE_SYSTEM_TEXT, true, false});
+    }
+    return cases;
+}
+
+class AccessibleTable : public WindowTest, public ::testing::WithParamInterface<AccessibleCase> {};
+
+// What a screen reader is told of each control: the frames are groupings
+// named by their captions, Text3 and Text2 bear their frames' captions, the
+// button and the boxes their own; the word slots are named, never seen, and
+// keep their texts to themselves, their windows too. The focus and a tick
+// show as they change.
+TEST_P(AccessibleTable, NameRoleAndState) {
+    const AccessibleCase& row = GetParam();
+    HWND control = Find(std::wstring(row.control.begin(), row.control.end()));
+    ASSERT_NE(control, nullptr);
+    if (row.role == ROLE_SYSTEM_TEXT) SetWindowTextW(control, L"写进去的字");
+    const ComPtr<IAccessible> object = AccessibleOf(control);
+    ASSERT_NE(object, nullptr);
+    const Told told = TellOf(object.Get());
+    EXPECT_EQ(told.name, row.name);
+    EXPECT_EQ(told.role, row.role);
+    EXPECT_EQ((told.state & STATE_SYSTEM_INVISIBLE) != 0, !row.seen) << std::hex << told.state;
+    EXPECT_EQ((told.state & STATE_SYSTEM_OFFSCREEN) != 0, !row.seen) << std::hex << told.state;
+    EXPECT_EQ((told.state & STATE_SYSTEM_FOCUSABLE) != 0, row.takesFocus) << std::hex << told.state;
+    if (row.role == ROLE_SYSTEM_TEXT) {
+        EXPECT_EQ(told.hasValue, row.seen);
+        if (row.seen) {
+            EXPECT_EQ(told.value, L"写进去的字");
+        }
+    }
+    if (row.takesFocus) {
+        SetFocus(control);
+        EXPECT_NE(TellOf(object.Get()).state & STATE_SYSTEM_FOCUSED, 0);
+    }
+    if (row.role == ROLE_SYSTEM_CHECKBUTTON) {
+        EXPECT_EQ(told.state & STATE_SYSTEM_CHECKED, 0);
+        SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+        EXPECT_NE(TellOf(object.Get()).state & STATE_SYSTEM_CHECKED, 0);
+    }
+    if (!row.seen) {
+        const ComPtr<IAccessible> window = AccessibleOf(control, OBJID_WINDOW);
+        ASSERT_NE(window, nullptr);
+        const Told ofWindow = TellOf(window.Get());
+        EXPECT_EQ(ofWindow.name, row.name);
+        EXPECT_NE(ofWindow.state & STATE_SYSTEM_INVISIBLE, 0);
+        EXPECT_NE(ofWindow.state & STATE_SYSTEM_OFFSCREEN, 0);
+        EXPECT_FALSE(ofWindow.hasValue);
+    }
+    // Still an ordinary control that takes the focus and what is typed.
+    EXPECT_TRUE(IsWindowVisible(control));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, AccessibleTable, ::testing::ValuesIn(AccessibleCases()),
+                         [](const auto& info) { return RowName(info.param.control); });
+
+// The tree that a screen reader walks from main, each child window taken as
+// the control it holds (as UI Automation takes it): what shows is Text3,
+// faming, Text2, the three frames and the twenty boxes, by name; every slot
+// is in it, as unseen.
+TEST_F(WindowTest, AccessibleTreeHoldsWhatShows) {
+    ASSERT_NE(window_->Find(SlotName(0)), nullptr);
+    std::vector<std::wstring> shown;
+    int unseenSlots = 0;
+    std::function<void(IAccessible*)> walk = [&](IAccessible* node) {
+        long count = 0;
+        ASSERT_EQ(node->get_accChildCount(&count), S_OK);
+        std::vector<VARIANT> children(static_cast<std::size_t>(count));
+        long got = 0;
+        ASSERT_TRUE(SUCCEEDED(AccessibleChildren(node, 0, count, children.data(), &got)));
+        for (long i = 0; i < got; ++i) {
+            VARIANT& child = children[static_cast<std::size_t>(i)];
+            ComPtr<IAccessible> window;
+            HWND hwnd = nullptr;
+            if (child.vt == VT_DISPATCH &&
+                SUCCEEDED(child.pdispVal->QueryInterface(IID_PPV_ARGS(&window))) &&
+                SUCCEEDED(WindowFromAccessibleObject(window.Get(), &hwnd))) {
+                const ComPtr<IAccessible> control = AccessibleOf(hwnd);
+                const Told told = TellOf(control.Get());
+                if (Unseen(TellOf(window.Get()).state) || Unseen(told.state)) {
+                    if (told.name.starts_with(L"词槽 ")) ++unseenSlots;
+                } else {
+                    shown.push_back(told.name);
+                    if (told.role == ROLE_SYSTEM_GROUPING) walk(control.Get());
+                }
+            } else {
+                ADD_FAILURE() << "child " << i << " is not a window";
+            }
+            VariantClear(&child);
+        }
+    };
+    walk(AccessibleOf(main_).Get());
+
+    std::vector<std::wstring> expected{L"要发明的产品", L"要发明的产品", L"笨！快发明",
+                                       L"发明结果：",   L"发明结果：",   L"组合选择"};
+    expected.insert(expected.end(), std::begin(kBoxCaptions), std::end(kBoxCaptions));
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(unseenSlots, 61);
+}
+
 // With nothing on the clipboard, a paste changes nothing, by message or by
 // Ctrl+V, in every kind of field.
 TEST_F(WindowTest, PasteWithEmptyClipboard) {
@@ -1204,6 +1514,8 @@ INSTANTIATE_TEST_SUITE_P(Close, Closing,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The accessibility tests are clients of the window's objects.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,9 +10,11 @@
 #include <string>
 #include <utility>
 
+#include "accessibility.h"
 #include "chinese_font.h"
 #include "dpi.h"
 #include "held_fields.h"
+#include "wrapped_text.h"
 
 namespace vantrel2::win32 {
 namespace {
@@ -89,9 +93,7 @@ protected:
     }
     std::u16string ReadProduct() const override { return Narrow16(TextOf(product_)); }
     std::u16string ReadResult() const override { return Narrow16(TextOf(result_)); }
-    void WriteResult(std::u16string_view text) override {
-        SetWindowTextW(result_, Wide(text).c_str());
-    }
+    void WriteResult(std::u16string_view text) override { SetWrappedText(result_, Wide(text)); }
     std::u16string ReadSlot(std::size_t slot) const override {
         return Narrow16(TextOf(slots_[slot]));
     }
@@ -144,6 +146,13 @@ private:
             // Nothing beneath a frame is reached through it.
             case WM_NCHITTEST:
                 return HTCLIENT;
+            case WM_GETOBJECT:
+                if (const LRESULT answer =
+                        AnswerGetObject(hwnd_, wParam, lParam,
+                                        {TextOf(hwnd_), ROLE_SYSTEM_GROUPING, false, true})) {
+                    return answer;
+                }
+                return Default(message, wParam, lParam);
             // The controls inside report to the window, as if they were its own.
             case WM_COMMAND:
             case WM_CTLCOLORSTATIC:
@@ -281,6 +290,7 @@ void MainWindow::CreateControls() {
             faming_ =
                 AddControl(Wide(row.name), L"BUTTON", row.caption,
                            kChild | WS_TABSTOP | BS_PUSHBUTTON, hwnd_, row.place, false, kFamingId);
+            GiveFace(faming_, {Wide(row.caption), ROLE_SYSTEM_PUSHBUTTON, true, true});
             tabOrder_.emplace_back(row.tabIndex, faming_);
             continue;
         }
@@ -302,12 +312,15 @@ void MainWindow::CreateControls() {
                 edit = text2_ = AddControl(Wide(inner.name), L"EDIT", inner.caption,
                                            kEdit | ES_MULTILINE | ES_AUTOVSCROLL, frameHwnd,
                                            inner.place, false, textId);
+                UseLocalWordBreaks(text2_);
             } else {
                 edit = text3_ =
                     AddControl(Wide(inner.name), L"EDIT", inner.caption, kEdit | ES_AUTOHSCROLL,
                                frameHwnd, inner.place, false, textId);
             }
             SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+            // Named, as a label beside it would name it, by its frame's caption.
+            GiveFace(edit, {Wide(row.caption), ROLE_SYSTEM_TEXT, true, true});
             tabOrder_.emplace_back(inner.tabIndex, edit);
         }
         if (id == Control::Frame6) {
@@ -316,6 +329,7 @@ void MainWindow::CreateControls() {
                 boxes_[k] = AddControl(L"Check" + std::to_wstring(k + 1), L"BUTTON", box.caption,
                                        kChild | WS_TABSTOP | BS_AUTOCHECKBOX, frameHwnd,
                                        BoxPlace(box), false, kBoxId + static_cast<int>(k));
+                GiveFace(boxes_[k], {Wide(box.caption), ROLE_SYSTEM_CHECKBUTTON, true, true});
                 tabOrder_.emplace_back(box.tabIndex, boxes_[k]);
             }
         }
@@ -332,6 +346,8 @@ void MainWindow::BuildWordSlots() {
             AddControl(L"Text1(" + std::to_wstring(slot) + L")", L"EDIT", u"",
                        kEdit | ES_AUTOHSCROLL, hwnd_, SlotPlace(slot), false, kSlotId + slot);
         SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+        GiveFace(edit, {Wide(kSlotAccessibleName) + std::to_wstring(slot), ROLE_SYSTEM_TEXT, true,
+                        false});
         slots[static_cast<std::size_t>(slot)] = edit;
         tabOrder_.emplace_back(SlotTabIndex(slot), edit);
     }

@@ -14,9 +14,11 @@
 //
 // A press of faming runs the composer on the controls through HeldFields
 // (window/held_fields.h), which catches what the run throws; the failure is
-// shown in a message box and the program carries on. Every size is in
-// twips in the tables and becomes pixels at the window's dpi in one place;
-// WM_DPICHANGED places everything again and makes the fonts anew.
+// shown in a message box and the program carries on. A long result goes
+// into Text2 in pieces (wrapped_text.h). Each control tells assistive
+// technology what a sighted user sees of it (accessibility.h). Every size
+// is in twips in the tables and becomes pixels at the window's dpi in one
+// place; WM_DPICHANGED places everything again and makes the fonts anew.
 #pragma once
 
 #include <windows.h>

@@ -138,6 +138,8 @@ constexpr Twips SlotPlace(int slot) {
     return {4080 + 120 * step, 2520 + 120 * (slot % 4), 1335 - 120 * step, 375};
 }
 constexpr int SlotTabIndex(int slot) { return 86 - slot; }
+// What assistive technology calls slot i: this, then i ("词槽 0").
+inline constexpr std::u16string_view kSlotAccessibleName = u"词槽 ";
 
 // How many controls take the focus. In tab order: Text3, faming, Text2,
 // Check20..Check1, Text1(60)..Text1(0).

@@ -18,7 +18,7 @@ readonly kMaxBytes=$((512 * 1024))
 # What every Windows from 7 on has; matched without regard to case, as
 # Windows does.
 readonly kSystemDlls=(kernel32.dll user32.dll gdi32.dll msvcrt.dll comctl32.dll advapi32.dll
-    shell32.dll ole32.dll uxtheme.dll imm32.dll)
+    shell32.dll ole32.dll oleaut32.dll oleacc.dll usp10.dll uxtheme.dll imm32.dll)
 
 headers=$("$objdump" -p "$exe")
 grep -q '^Magic[[:space:]]*020b' <<<"$headers" || fail "not a 64-bit (PE32+) program"

@@ -81,6 +81,12 @@ later "8" "${kSinceWindows8[@]}"
 later "8.1" "${kSinceWindows81[@]}"
 later "10" "${kSinceWindows10[@]}"
 
+# Uniscribe's functions live in usp10.dll; later Windows forward some from
+# gdi32.dll too, and a link that takes them from there fails on Windows 7.
+while read -r misplaced; do
+    fail "imports $misplaced, which Windows 7 has in usp10.dll only"
+done < <(grep -E '^[^:]+: Script[A-Z]' <<<"$imports" | grep -v '^usp10\.dll:')
+
 for dll in "${kNotOnWindows7[@]}" 'api-ms-win-'; do
     if grep -q -F "$dll" <<<"$(cut -d: -f1 <<<"$imports")"; then
         fail "imports from ${dll}..., which Windows 7 does not have"
