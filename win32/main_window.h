@@ -19,6 +19,8 @@
 // technology what a sighted user sees of it (accessibility.h). Every size
 // is in twips in the tables and becomes pixels at the window's dpi in one
 // place; WM_DPICHANGED places everything again and makes the fonts anew.
+// The dpi, and all else that Windows after 7 adds, comes from dpi.h; the
+// controls' font, sure to have Chinese, from chinese_font.h.
 #pragma once
 
 #include <windows.h>
