@@ -18,6 +18,17 @@
     fit();
     window.addEventListener("resize", fit);
 
+    // A word slot is kept from screen readers, as on the desktop, except
+    // while it has the focus: then it is told, as 词槽 i, so that the focus
+    // is never on nothing.
+    const reveal = (element) => {
+        if (element.classList.contains("slot")) element.removeAttribute("aria-hidden");
+    };
+    main.addEventListener("focusin", (event) => reveal(event.target));
+    main.addEventListener("focusout", (event) => {
+        if (event.target.classList.contains("slot")) event.target.setAttribute("aria-hidden", "true");
+    });
+
     // Tab and Shift+Tab go round the controls in the order of their tab
     // index (the word slots included, unseen), and never leave the window.
     const stops = Array.from(main.querySelectorAll("[tabindex]"))
@@ -29,6 +40,7 @@
             const step = event.shiftKey ? -1 : 1;
             const next = at < 0 ? 0 : (at + step + stops.length) % stops.length;
             event.preventDefault();
+            reveal(stops[next]);
             stops[next].focus({ preventScroll: true });
         } else if (event.key === "Enter" && event.target.id === "faming") {
             // faming is not the default button: Enter does not press it.
