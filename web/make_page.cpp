@@ -6,9 +6,9 @@
 // Every control is placed absolutely at its twips turned into CSS pixels
 // (15 to the pixel, as at 96 dpi), stacked and given its tab index as the
 // tables say, named for screen readers as the desktop windows name it. The
-// icon becomes the favicon, and the module (with its WebAssembly inside)
-// and page.js are embedded, so the page asks nothing of the network or of
-// any other file.
+// icon becomes the favicon, and page.js and the module (with its
+// WebAssembly inside) are embedded, so the page asks nothing of the network
+// or of any other file.
 #include <array>
 #include <cstddef>
 #include <fstream>
@@ -226,8 +226,11 @@ int main(int argc, char** argv) {
                 "aria-describedby=\"message-text\"><strong id=\"message-title\">Vantrel2</strong>"
                 "<p id=\"message-text\"></p><form method=\"dialog\"><button>确定</button></form>"
                 "</dialog>\n"
-             << "<script>\n" << Script(ReadFile(argv[3])) << "\n</script>\n"
              << "<script>\n" << Script(ReadFile(argv[4])) << "\n</script>\n"
+             // Kept as text until page.js starts it after the first paint,
+             // so that nothing of it delays the window's drawing.
+             << "<script type=\"text/plain\" id=\"module\">\n" << Script(ReadFile(argv[3]))
+             << "\n</script>\n"
              << "</body>\n</html>\n";
         std::ofstream out(argv[1], std::ios::binary);
         out << page.str();

@@ -61,16 +61,18 @@
         slots: Array.from({ length: 61 }, (_, i) => byId(`Text1(${i})`)),
     };
 
-    // The module, started once every script of the page has run. A press
-    // that comes before it is ready runs as soon as it is.
+    // The module, started once the window has been drawn: its script waits
+    // in the page as text until then. A press that comes before it is ready
+    // starts it at once and runs as soon as it is.
     let module = null;
+    let started = false;
     const waiting = [];
-    const faming = byId("faming");
-    faming.addEventListener("click", () => {
-        if (module) module._vantrel2_press();
-        else waiting.push(() => module._vantrel2_press());
-    });
-    document.addEventListener("DOMContentLoaded", () => {
+    const start = () => {
+        if (started) return;
+        started = true;
+        const script = document.createElement("script");
+        script.textContent = byId("module").textContent;
+        document.head.appendChild(script);
         Vantrel2Module().then((instance) => {
             instance.vantrel2Fields = fields;
             instance.vantrel2ShowFailure = showFailure;
@@ -84,7 +86,18 @@
                 });
             }
         });
+    };
+    byId("faming").addEventListener("click", () => {
+        if (module) {
+            module._vantrel2_press();
+        } else {
+            waiting.push(() => module._vantrel2_press());
+            start();
+        }
     });
+    // The callback runs just before the first frame is drawn; the timeout,
+    // just after.
+    requestAnimationFrame(() => setTimeout(start, 0));
 
     // Form_Load: the caret in Text3, Text2 empty.
     fields.product.focus({ preventScroll: true });
