@@ -25,12 +25,10 @@ scripts/deps.sh test
 # modules (acorn) among Debian's, which a Node.js from elsewhere does not
 # look in by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# Emscripten's cache: Debian 12's ships prebuilt and read-only; where a
-# release would build into it, a folder of the build's own, writable by
-# whoever builds.
-if [[ ! -d /usr/share/emscripten/cache/sysroot ]]; then
-    export EM_CACHE=${EM_CACHE:-$PWD/build/emscripten-cache}
-fi
+# Emscripten's cache needs no writing: Debian's package (3.1.6 in Debian 12,
+# 3.1.69 in Debian 13) ships it built, frozen, in /usr/share/emscripten/cache,
+# and everything this build links (the C++ library with exceptions among
+# them) is there, so root and any user build alike.
 
 dir=build/web
 node=$(command -v node)

@@ -220,7 +220,8 @@ int main(int argc, char** argv) {
              << "<link rel=\"icon\" type=\"image/png\" href=\"data:image/png;base64,"
              << Base64(ReadFile(argv[2])) << "\">\n"
              << "<style>\n" << Style() << "</style>\n</head>\n<body>\n"
-             << "<div id=\"main\">\n" << Controls() << "</div>\n"
+             << "<div id=\"main\" data-width=\"" << kClientArea.width / kTwipsPerPixel << "\">\n"
+             << Controls() << "</div>\n"
              // The message box of a failed press, as the desktop windows show it.
              << "<dialog id=\"message\" aria-labelledby=\"message-title\" "
                 "aria-describedby=\"message-text\"><strong id=\"message-title\">Vantrel2</strong>"

@@ -10,9 +10,11 @@
 
     // A viewport narrower than the window scales the whole window to its
     // width, never reflowing it; a wider one leaves it at the top left.
-    const width = main.offsetWidth;
+    // The window's width from the page's style, not from a layout forced
+    // before the first paint.
+    const width = parseFloat(main.dataset.width);
     const fit = () => {
-        const scale = Math.min(1, document.documentElement.clientWidth / width);
+        const scale = Math.min(1, window.innerWidth / width);
         main.style.transform = scale < 1 ? `scale(${scale})` : "";
     };
     fit();
@@ -99,7 +101,10 @@
     // just after.
     requestAnimationFrame(() => setTimeout(start, 0));
 
-    // Form_Load: the caret in Text3, Text2 empty.
-    fields.product.focus({ preventScroll: true });
+    // Form_Load: the caret in Text3 (autofocus puts it there as the window
+    // is first drawn, else it is put there just after), Text2 empty.
     fields.result.value = "";
+    requestAnimationFrame(() => {
+        if (document.activeElement === document.body) fields.product.focus({ preventScroll: true });
+    });
 })();

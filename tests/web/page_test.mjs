@@ -307,6 +307,28 @@ const cases = [
         expect(!(await page.isChecked(box(7))), "Check7 unticked by its caption");
     }],
 
+    // The module starts after the first frame; a press that comes sooner
+    // (here: no frame is ever drawn for it) starts it and runs once it is
+    // ready.
+    ["a press before the module is ready", ownPage(async ({ browser }) => {
+        const context = await browser.newContext();
+        const page = await context.newPage();
+        const trouble = [];
+        page.on("pageerror", (error) => trouble.push(`page error: ${error.message}`));
+        await page.addInitScript(() => {
+            window.requestAnimationFrame = () => 0;
+        });
+        await page.goto(pageUrl);
+        expectEqual(await page.evaluate(() => typeof window.Vantrel2Module), "undefined", "module not started");
+        await page.click(box(7));
+        await typeProduct(page, "笔");
+        await page.click("#faming");
+        await page.waitForFunction(() => document.getElementById("Text2").value !== "");
+        expect(/^.{1,2}色的笔$/u.test(await value(page, "#Text2")), "composed once ready");
+        await context.close();
+        return trouble;
+    })],
+
     ["a hand-typed result is replaced by the next press", async ({ page }) => {
         await tick(page, 6);
         await typeProduct(page, "椅子");
