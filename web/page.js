@@ -14,7 +14,7 @@
     // before the first paint.
     const width = parseFloat(main.dataset.width);
     const fit = () => {
-        const scale = Math.min(1, window.innerWidth / width);
+        const scale = window.innerWidth > 0 ? Math.min(1, window.innerWidth / width) : 1;
         main.style.transform = scale < 1 ? `scale(${scale})` : "";
     };
     fit();

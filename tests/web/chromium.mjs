@@ -14,6 +14,8 @@ export function launch() {
             "--disable-background-networking",
             "--disable-component-update",
             "--disable-sync",
+            // A container's /dev/shm is often too small for Chromium.
+            "--disable-dev-shm-usage",
         ],
     });
 }
