@@ -9,8 +9,9 @@
 // icon becomes the favicon, and page.js and the module (with its
 // WebAssembly inside) are embedded, so the page asks nothing of the network
 // or of any other file.
-#include <array>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -177,8 +178,8 @@ std::string Controls() {
         // rows after it inside.
         html << "<div class=\"frame\" id=\"" << name << "\" role=\"group\" aria-labelledby=\""
              << name << "-caption\" style=\"" << style << "\"><div class=\"edge\"></div>"
-             << "<span class=\"caption" << (row.navyCaption ? " navy" : "") << "\" id=\""
-             << name << "-caption\">" << Html(row.caption) << "</span>\n";
+             << "<span class=\"caption" << (row.navyCaption ? " navy" : "") << "\" id=\"" << name
+             << "-caption\">" << Html(row.caption) << "</span>\n";
         for (const ControlRow& inner : kControls) {
             if (!inner.inFrame || ContainerOf(inner.id) != row.id) continue;
             const std::string common = "id=\"" + std::string(inner.name) + "\" tabindex=\"" +
@@ -195,9 +196,9 @@ std::string Controls() {
         if (row.id == Control::Frame6) {
             for (std::size_t k = 0; k < kBoxes.size(); ++k) {
                 const BoxRow& box = kBoxes[k];
-                html << "<label style=\"" << Place(BoxPlace(box)) << "\"><input type=\"checkbox\" id=\"Check"
-                     << k + 1 << "\" tabindex=\"" << box.tabIndex << "\"><span>"
-                     << Html(box.caption) << "</span></label>\n";
+                html << "<label style=\"" << Place(BoxPlace(box))
+                     << "\"><input type=\"checkbox\" id=\"Check" << k + 1 << "\" tabindex=\""
+                     << box.tabIndex << "\"><span>" << Html(box.caption) << "</span></label>\n";
             }
         }
         html << "</div>\n";
@@ -219,19 +220,23 @@ int main(int argc, char** argv) {
              << "<title>" << Html(kWindowCaption) << "</title>\n"
              << "<link rel=\"icon\" type=\"image/png\" href=\"data:image/png;base64,"
              << Base64(ReadFile(argv[2])) << "\">\n"
-             << "<style>\n" << Style() << "</style>\n</head>\n<body>\n"
+             << "<style>\n"
+             << Style() << "</style>\n</head>\n<body>\n"
              << "<div id=\"main\" data-width=\"" << kClientArea.width / kTwipsPerPixel << "\">\n"
-             << Controls() << "</div>\n"
+             << Controls()
+             << "</div>\n"
              // The message box of a failed press, as the desktop windows show it.
              << "<dialog id=\"message\" aria-labelledby=\"message-title\" "
                 "aria-describedby=\"message-text\"><strong id=\"message-title\">Vantrel2</strong>"
                 "<p id=\"message-text\"></p><form method=\"dialog\"><button>确定</button></form>"
                 "</dialog>\n"
-             << "<script>\n" << Script(ReadFile(argv[4])) << "\n</script>\n"
+             << "<script>\n"
+             << Script(ReadFile(argv[4]))
+             << "\n</script>\n"
              // Kept as text until page.js starts it after the first paint,
              // so that nothing of it delays the window's drawing.
-             << "<script type=\"text/plain\" id=\"module\">\n" << Script(ReadFile(argv[3]))
-             << "\n</script>\n"
+             << "<script type=\"text/plain\" id=\"module\">\n"
+             << Script(ReadFile(argv[3])) << "\n</script>\n"
              << "</body>\n</html>\n";
         std::ofstream out(argv[1], std::ios::binary);
         out << page.str();
