@@ -1,8 +1,8 @@
 #include "composer.h"
 
-#include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace vantrel2 {
@@ -27,19 +27,31 @@ constexpr std::uint64_t Mix(std::uint64_t z) {
     return z ^ (z >> 31);
 }
 
+// A NaN whose quiet bit (the significand's top bit) is clear.
+bool IsSignallingNaN(float u) {
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof u);
+    std::memcpy(&bits, &u, sizeof bits);
+    return std::isnan(u) && (bits & 0x00400000u) == 0;
+}
+
 std::uint64_t ClockReading() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// x = u * N in double precision (exact: u has 24 significant bits) with the
-// floating-point status of that multiplication alone. The volatiles keep the
-// compiler from moving the arithmetic across the status calls.
+// x = u * N in double precision (exact: u has 24 significant bits), and the
+// fault test of that multiplication: an invalid operation or an overflow,
+// told from the operands and the product themselves. WebAssembly keeps no
+// floating-point status flags, so the test reads none, and behaves alike in
+// every build. A multiplication by a whole number cannot divide by zero.
 double ScaleChecked(float u, int drawCount) {
-    volatile float in = u;
-    volatile int n = drawCount;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    volatile double x = static_cast<double>(in) * n;
-    if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)) {
+    const double x = static_cast<double>(u) * drawCount;
+    // Invalid: a signalling NaN as operand, or a NaN out of operands that
+    // were none (infinity times zero).
+    const bool invalid = IsSignallingNaN(u) || (std::isnan(x) && !std::isnan(u));
+    // Overflow: finite operands with a product that is not.
+    const bool overflow = std::isfinite(u) && std::isinf(x);
+    if (invalid || overflow) {
         throw RunTimeError("运行时错误：随机数运算出现浮点异常（无效运算、除以零或溢出）。");
     }
     return x;

@@ -34,11 +34,19 @@ test_packages=(
     # sources, Wine with its own fonts, a display with a window manager
     # (xprop waits for it), fc-list.
     g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine x11-utils fontconfig
+    # The page (scripts/web.sh): Emscripten, and Chromium for its tests.
+    emscripten chromium
 )
 
 wanted=("${build_packages[@]}")
 if [[ "${1:-build}" == test ]]; then
     wanted+=("${test_packages[@]}")
+    # npm installs the page's test tools. A Node.js from outside Debian
+    # (NodeSource's, packaged as nodejs too) carries its own npm, which
+    # Debian's npm package would conflict with.
+    if ! command -v npm >/dev/null; then
+        wanted+=(nodejs npm)
+    fi
 fi
 
 missing=()

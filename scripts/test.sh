@@ -2,8 +2,9 @@
 # Installs what is missing, then builds and runs every test twice: in a
 # normal build with warnings as errors, and under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then cross-builds the Windows program and runs
-# its tests under Wine (scripts/windows.sh test). Exits non-zero on any
-# failure.
+# its tests under Wine (scripts/windows.sh test), and last builds the page
+# with Emscripten and runs its tests under Node and in headless Chromium
+# (scripts/web.sh test). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,3 +26,5 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTREL2_SANITIZE=ON -DVANTREL2_BENCHMARKS=OFF
 
 scripts/windows.sh test
+
+scripts/web.sh test

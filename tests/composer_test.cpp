@@ -425,6 +425,10 @@ TEST_P(FaultTest, StopsTheRunWithTheFieldsAsWritten) {
 INSTANTIATE_TEST_SUITE_P(Composer, FaultTest, testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The fault test looks at the multiplication alone, never at the status
+// flags, which WebAssembly does not have (nor FE_INVALID and its kin): a
+// flag left raised by earlier code raises nothing.
+#if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
 TEST(FloatingPointStatus, AFlagLeftByEarlierCodeRaisesNothing) {
     MemoryFields fields;
     fields.SetBox(7, Box::Ticked);
@@ -435,6 +439,7 @@ TEST(FloatingPointStatus, AFlagLeftByEarlierCodeRaisesNothing) {
     EXPECT_NO_THROW(faming_Click(fields, generator));
     EXPECT_EQ(Utf8(fields.GetResultText()), "红色的灯");
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // The program's own generator. Thresholds: each check fails a correct

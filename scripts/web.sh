@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the page with Emscripten in build/web: build/web/vantrel2.html, the
+# whole program in one file, and build/web/vantrel2-1.03.0001-web.zip
+# holding it.
+#
+#   scripts/web.sh         the page and the zip
+#   scripts/web.sh test    that, plus the page's tests: the composer's suite
+#                          under Node, and the page in headless Chromium
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-build}
+case $mode in
+build) testing=OFF ;;
+test) testing=ON ;;
+*)
+    echo "usage: scripts/web.sh [test]" >&2
+    exit 2
+    ;;
+esac
+
+scripts/deps.sh test
+
+# Debian's Emscripten runs its JavaScript tools with node and finds their
+# modules (acorn) among Debian's, which a Node.js from elsewhere does not
+# look in by itself.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Emscripten's cache needs no writing: Debian's package (3.1.6 in Debian 12,
+# 3.1.69 in Debian 13) ships it built, frozen, in /usr/share/emscripten/cache,
+# and everything this build links (the C++ library with exceptions among
+# them) is there, so root and any user build alike.
+
+dir=build/web
+node=$(command -v node)
+emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL2_WERROR=ON \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$node" \
+    -DBUILD_TESTING="$testing" -DVANTREL2_BENCHMARKS=OFF
+cmake --build "$dir"
+cpack -G ZIP --config "$dir/CPackConfig.cmake" -B "$dir"
+if [[ $mode == test ]]; then
+    # The page's test tools, exactly as the lockfile pins them; again only
+    # when the lockfile changed since.
+    tools=tests/web
+    if [[ ! -d $tools/node_modules || $tools/package-lock.json -nt $tools/node_modules ]]; then
+        (cd "$tools" && npm ci --no-audit --no-fund)
+        touch "$tools/node_modules"
+    fi
+    ctest --test-dir "$dir" --output-on-failure
+fi

@@ -1,0 +1,527 @@
+// The page in headless Chromium, driven with real clicks and keys: one table
+// of cases, each on a fresh page opened from file://. Around every case:
+// no page error, nothing written to the console as an error, and no request
+// but the page itself.
+//
+//   node tests/web/page_test.mjs build/web/vantrel2.html [NAME-SUBSTRING]
+import { execFileSync } from "node:child_process";
+import { statSync } from "node:fs";
+import { resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+
+import { launch } from "./chromium.mjs";
+
+const pagePath = resolve(process.argv[2] ?? "build/web/vantrel2.html");
+const only = process.argv[3] ?? "";
+const pageUrl = pathToFileURL(pagePath).href;
+
+const kCaption = "Vantrel2-Korimbo配套软件-Zelvik";
+const kBoxCaptions = [
+    "动物1", "植物1", "自然1", "人造1", "部位1", "动作1", "颜色1", "味道1", "负面1", "充入1",
+    "动物2", "植物2", "自然2", "人造2", "部位2", "动作2", "颜色2", "味道2", "负面2", "充入2",
+];
+const box = (k) => `#Check${k}`;
+const slot = (i) => `[id="Text1(${i})"]`;
+
+// The u that draws index k of a category with draw count n.
+const pick = (k, n) => (k + 0.5) / n;
+
+class Failure extends Error {}
+const expect = (condition, what) => {
+    if (!condition) throw new Failure(what);
+};
+const expectEqual = (actual, expected, what) => {
+    if (actual !== expected) {
+        const show = (v) => JSON.stringify(v)?.slice(0, 200);
+        throw new Failure(`${what}: got ${show(actual)}, want ${show(expected)}`);
+    }
+};
+
+// Every case gets a page whose hook scripts the next draws.
+async function openPage(browser, viewport = { width: 800, height: 400 }) {
+    const context = await browser.newContext({ viewport });
+    const page = await context.newPage();
+    const trouble = [];
+    page.on("pageerror", (error) => trouble.push(`page error: ${error.message}`));
+    page.on("console", (message) => {
+        if (message.type() === "error" || message.type() === "warning") {
+            trouble.push(`console ${message.type()}: ${message.text()}`);
+        }
+    });
+    page.on("request", (request) => {
+        if (request.url() !== pageUrl && !request.url().startsWith("data:")) {
+            trouble.push(`request: ${request.url()}`);
+        }
+    });
+    await page.addInitScript(() => {
+        window.vantrel2TestHook = (hook) => {
+            window.scriptDraws = hook.scriptDraws;
+        };
+    });
+    await page.goto(pageUrl);
+    await page.waitForFunction(() => typeof window.scriptDraws === "function");
+    return { context, page, trouble };
+}
+
+const value = (page, selector) => page.$eval(selector, (element) => element.value);
+const focused = (page) => page.evaluate(() => document.activeElement?.id ?? "");
+const scriptDraws = (page, draws) => page.evaluate((values) => window.scriptDraws(values), draws);
+
+async function tick(page, k) {
+    await page.click(box(k));
+    expect(await page.isChecked(box(k)), `Check${k} ticked`);
+}
+
+async function typeProduct(page, text) {
+    await page.click("#Text3");
+    await page.keyboard.type(text);
+}
+
+// A text put into a field as a paste puts it: one insertion, any characters.
+async function paste(page, selector, text) {
+    await page.focus(selector);
+    await page.keyboard.insertText(text);
+}
+
+// Where a control lies in twips, from the top-left corner of its container.
+async function placeInTwips(page, id) {
+    return page.evaluate((id) => {
+        const element = document.getElementById(id);
+        const frame = element.parentElement.closest(".frame");
+        const container = frame ?? document.getElementById("main");
+        const own = element.getBoundingClientRect();
+        const outer = container.getBoundingClientRect();
+        const twips = (px) => Math.round(px * 15);
+        return [twips(own.left - outer.left), twips(own.top - outer.top), twips(own.width),
+            twips(own.height), frame ? frame.id : "main"];
+    }, id);
+}
+
+const kTabOrder = [
+    "Text3", "faming", "Text2",
+    ...Array.from({ length: 20 }, (_, i) => `Check${20 - i}`),
+    ...Array.from({ length: 61 }, (_, i) => `Text1(${60 - i})`),
+];
+
+const kComposeCases = [
+    { name: "animal and colour", ticked: [1, 7], draws: [pick(0, 60), pick(0, 14)], product: "椅子",
+      expected: "老虎形红色的椅子" },
+    { name: "last words of their lists", ticked: [8, 20, 1],
+      draws: [pick(59, 60), pick(9, 10), pick(6, 7)], product: "椅子",
+      expected: "长颈鹿形味味并充有隔热材料的的椅子" },
+    { name: "second row alone takes the lead", ticked: [11], draws: [pick(13, 60)], product: "灯",
+      expected: "蛇形的灯" },
+    { name: "position after another", ticked: [15, 3], draws: [pick(2, 24), pick(3, 14)], product: "伞",
+      expected: "海洋3样子在图案整体混合的伞" },
+    { name: "a blank product is joined unchanged", ticked: [16], draws: [pick(0, 24)], product: "  ",
+      expected: "粉碎的  " },
+    { name: "empty product", ticked: [1, 7], draws: [0, 0], product: "", expected: "" },
+    { name: "no box", ticked: [], draws: [], product: "椅子", expected: "" },
+];
+
+const kBadTexts = [
+    { name: "empty", text: "" },
+    { name: "huge", text: "长".repeat(20000) + "x".repeat(20000) },
+    { name: "emoji", text: "🪑👩‍👩‍👧🏳️‍🌈" },
+    { name: "right-to-left", text: "كرسي שולחן" },
+    { name: "NUL-bearing", text: "a\u0000b\u0000" },
+];
+
+const kRunTimeErrors = [
+    { name: "a slot that does not exist", secondDraw: 2.0, says: "Text1(120)" },
+    { name: "an index beyond 16 bits", secondDraw: 1000.0, says: "整数范围" },
+    { name: "a NaN from the generator", secondDraw: NaN, says: "错误" },
+];
+
+const kKeysThatStartNothing = [
+    { name: "Enter in Text3", on: "#Text3", key: "Enter" },
+    { name: "Escape in Text3", on: "#Text3", key: "Escape" },
+    { name: "Enter on faming", on: "#faming", key: "Enter" },
+    { name: "Escape on faming", on: "#faming", key: "Escape" },
+    { name: "Escape in a box", on: "#Check7", key: "Escape" },
+];
+
+// Families that fontconfig knows to write Chinese.
+function chineseFamilies() {
+    const out = execFileSync("fc-list", [":lang=zh", "family"], { encoding: "utf8" });
+    return new Set(out.split("\n").flatMap((line) => line.split(",")).map((f) => f.trim()).filter(Boolean));
+}
+
+async function accessibleNodes(page) {
+    const cdp = await page.context().newCDPSession(page);
+    const { nodes } = await cdp.send("Accessibility.getFullAXTree");
+    await cdp.detach();
+    return nodes.map((node) => ({
+        ignored: node.ignored,
+        role: node.role?.value ?? "",
+        name: node.name?.value ?? "",
+        focused: node.properties?.some((p) => p.name === "focused" && p.value.value) ?? false,
+    }));
+}
+
+// A case that opens its own page (another viewport) and gives back what
+// went wrong around it.
+const ownPage = (body) => Object.assign(body, { ownPage: true });
+
+const cases = [
+    ["start state and caption", async ({ page }) => {
+        expectEqual(await page.title(), kCaption, "title");
+        expectEqual(await page.getAttribute("html", "lang"), "zh-CN", "language");
+        expectEqual(await page.evaluate(() => document.characterSet), "UTF-8", "character set");
+        expectEqual(await focused(page), "Text3", "focus at start");
+        for (let k = 1; k <= 20; ++k) expect(!(await page.isChecked(box(k))), `Check${k} unticked`);
+        expectEqual(await value(page, "#Text3"), "", "Text3");
+        expectEqual(await value(page, "#Text2"), "", "Text2");
+        for (let i = 0; i <= 60; ++i) expectEqual(await value(page, slot(i)), "", `slot ${i}`);
+        const icon = await page.getAttribute("link[rel=icon]", "href");
+        expect(icon.startsWith("data:image/png;base64,"), "the favicon is inside the page");
+        // The caret stands in Text3: typing goes there.
+        await page.keyboard.type("笔");
+        expectEqual(await value(page, "#Text3"), "笔", "typed at start");
+    }],
+
+    ["every control at its place", async ({ page }) => {
+        const rows = [
+            ["main", [0, 0, 10350, 3660]],
+            ["Frame3", [120, 120, 2775, 1335, "main"]],
+            ["Text3", [240, 480, 855, 375, "Frame3"]],
+            ["faming", [1440, 600, 1215, 375, "main"]],
+            ["Frame1", [3120, 120, 7095, 1335, "main"]],
+            ["Text2", [240, 360, 6615, 735, "Frame1"]],
+            ["Frame6", [120, 1680, 10125, 1815, "main"]],
+            ...kBoxCaptions.map((_, i) => [`Check${i + 1}`,
+                [240 + 960 * (i % 10), i < 10 ? 360 : 1080, 855, 495, "Frame6"]]),
+        ];
+        for (const [id, want] of rows) {
+            const got = id === "main"
+                ? await page.evaluate(() => {
+                    const r = document.getElementById("main").getBoundingClientRect();
+                    return [r.left * 15, r.top * 15, r.width * 15, r.height * 15];
+                })
+                // A box is its label: the tick and the caption together.
+                : await placeInTwips(page, id.startsWith("Check")
+                    ? await page.$eval(`#${id}`, (e) => (e.parentElement.id ||= `${e.id}-label`))
+                    : id);
+            expectEqual(JSON.stringify(got), JSON.stringify(want), `place of ${id}`);
+        }
+        for (let i = 0; i <= 60; ++i) {
+            const [left, top, width, height, container] = await placeInTwips(page, `Text1(${i})`);
+            expect(container === "main" && left >= 4080 && left <= 4560 && top >= 2520 && top <= 2880 &&
+                   left + width <= 5535 && top + height <= 3255, `slot ${i} beneath Frame6`);
+        }
+        const colours = await page.evaluate(() => {
+            const colour = (selector, property) => getComputedStyle(document.querySelector(selector))[property];
+            return [colour("body", "backgroundColor"), colour("#main", "backgroundColor"),
+                colour("#Frame6", "backgroundColor"), colour("#Frame3-caption", "color"),
+                colour("#Frame1-caption", "color"), colour("#Frame6-caption", "color"),
+                colour('[id="Text1(0)"]', "backgroundColor")];
+        });
+        expectEqual(JSON.stringify(colours), JSON.stringify([
+            "rgb(0, 192, 192)", "rgb(0, 192, 192)", "rgb(0, 192, 192)", "rgb(0, 0, 0)",
+            "rgb(0, 0, 128)", "rgb(0, 0, 128)", "rgb(0, 0, 0)"]), "colours");
+        const frameFont = await page.$eval("#Frame6-caption", (e) => {
+            const style = getComputedStyle(e);
+            return [style.fontWeight, style.fontSize, style.fontFamily];
+        });
+        expectEqual(frameFont[0], "700", "frame font weight");
+        expectEqual(frameFont[1], "14px", "frame font size (10.5 pt)");
+        expect(/^"?宋体"?, SimSun, "Songti SC", "AR PL UMing CN", serif$/.test(frameFont[2]),
+               `frame faces: ${frameFont[2]}`);
+    }],
+
+    ...kComposeCases.map((c) => [`compose: ${c.name}`, async ({ page }) => {
+        for (const k of c.ticked) await tick(page, k);
+        await typeProduct(page, c.product);
+        await scriptDraws(page, c.draws);
+        await page.click("#faming");
+        expectEqual(await value(page, "#Text2"), c.expected, "Text2");
+        // The run changed no box and not the product.
+        for (let k = 1; k <= 20; ++k) {
+            expectEqual(await page.isChecked(box(k)), c.ticked.includes(k), `Check${k}`);
+        }
+        expectEqual(await value(page, "#Text3"), c.product, "Text3");
+    }]),
+
+    ["compose with the clock: real words, slots as the last list left them", async ({ page }) => {
+        await tick(page, 8);
+        await tick(page, 18);
+        await typeProduct(page, "汤");
+        const tastes = ["苦", "辣", "酸", "甜", "咸", "麻", "腥", "油", "香", "味"];
+        const seen = new Set();
+        for (let press = 0; press < 20; ++press) {
+            await page.click("#faming");
+            const result = await value(page, "#Text2");
+            const match = /^(.)味(.)味的汤$/u.exec(result);
+            expect(match && tastes.includes(match[1]) && tastes.includes(match[2]), `result ${result}`);
+            seen.add(result);
+        }
+        expect(seen.size > 1, "twenty presses composed the same text");
+        for (let i = 0; i < 10; ++i) expectEqual(await value(page, slot(i)), tastes[i], `slot ${i}`);
+        for (let i = 10; i < 60; ++i) expectEqual(await value(page, slot(i)), String(i + 1), `slot ${i}`);
+        expectEqual(await value(page, slot(60)), "", "slot 60");
+    }],
+
+    ["the Tab cycle, forwards and back", async ({ page }) => {
+        for (const [key, order] of [["Tab", kTabOrder], ["Shift+Tab", [...kTabOrder].reverse()]]) {
+            await page.focus("#Text3");
+            const start = order.indexOf("Text3");
+            for (let step = 1; step <= kTabOrder.length; ++step) {
+                await page.keyboard.press(key);
+                expectEqual(await focused(page), order[(start + step) % order.length], `${key} × ${step}`);
+            }
+        }
+        // What is typed into a slot that has the focus goes there, unseen.
+        await page.focus(slot(0));
+        await page.keyboard.type("看不见");
+        expectEqual(await value(page, slot(0)), "看不见", "typed into slot 0");
+    }],
+
+    ["Space presses faming and ticks the focused box", async ({ page }) => {
+        await page.focus(box(7));
+        await page.keyboard.press("Space");
+        expect(await page.isChecked(box(7)), "Space ticked Check7");
+        await typeProduct(page, "椅子");
+        await scriptDraws(page, [pick(0, 14)]);
+        await page.focus("#faming");
+        await page.keyboard.press("Space");
+        expectEqual(await value(page, "#Text2"), "红色的椅子", "Text2 after Space on faming");
+        await page.focus(box(7));
+        await page.keyboard.press("Space");
+        expect(!(await page.isChecked(box(7))), "Space unticked Check7");
+    }],
+
+    ...kKeysThatStartNothing.map((c) => [`${c.name} starts nothing`, async ({ page }) => {
+        await tick(page, 7);
+        await typeProduct(page, "椅子");
+        await page.focus(c.on);
+        await page.keyboard.press(c.key);
+        expectEqual(await value(page, "#Text2"), "", "Text2");
+        expect(await page.isChecked(box(7)), "Check7 still ticked");
+        expect(!(await page.isVisible("#message")), "no message");
+    }]),
+
+    ["a click on a box's caption ticks it", async ({ page }) => {
+        await page.click(`text=${kBoxCaptions[6]}`);
+        expect(await page.isChecked(box(7)), "Check7 ticked by its caption");
+        await page.click(`text=${kBoxCaptions[6]}`);
+        expect(!(await page.isChecked(box(7))), "Check7 unticked by its caption");
+    }],
+
+    // The module starts after the first frame; a press that comes sooner
+    // (here: no frame is ever drawn for it) starts it and runs once it is
+    // ready.
+    ["a press before the module is ready", ownPage(async ({ browser }) => {
+        const context = await browser.newContext();
+        const page = await context.newPage();
+        const trouble = [];
+        page.on("pageerror", (error) => trouble.push(`page error: ${error.message}`));
+        await page.addInitScript(() => {
+            window.requestAnimationFrame = () => 0;
+        });
+        await page.goto(pageUrl);
+        expectEqual(await page.evaluate(() => typeof window.Vantrel2Module), "undefined", "module not started");
+        await page.click(box(7));
+        await typeProduct(page, "笔");
+        await page.click("#faming");
+        await page.waitForFunction(() => document.getElementById("Text2").value !== "");
+        expect(/^.{1,2}色的笔$/u.test(await value(page, "#Text2")), "composed once ready");
+        await context.close();
+        return trouble;
+    })],
+
+    ["a hand-typed result is replaced by the next press", async ({ page }) => {
+        await tick(page, 6);
+        await typeProduct(page, "椅子");
+        await page.click("#Text2");
+        await page.keyboard.type("我自己写的");
+        expectEqual(await value(page, "#Text2"), "我自己写的", "typed");
+        await scriptDraws(page, [pick(1, 24)]);
+        await page.click("#faming");
+        expectEqual(await value(page, "#Text2"), "反向的椅子", "after the press");
+    }],
+
+    ["Text2 wraps, shows no scroll bars; no field has a length limit", async ({ page }) => {
+        await paste(page, "#Text2", "很长的结果".repeat(400));
+        const shape = await page.$eval("#Text2", (e) => {
+            const style = getComputedStyle(e);
+            return { overflowX: style.overflowX, overflowY: style.overflowY, resize: style.resize,
+                wraps: e.scrollWidth <= e.clientWidth, bars: e.offsetWidth - e.clientWidth - 4 };
+        });
+        expectEqual(JSON.stringify(shape), JSON.stringify(
+            { overflowX: "hidden", overflowY: "hidden", resize: "none", wraps: true, bars: 0 }), "Text2");
+        for (const selector of ["#Text3", "#Text2", slot(0), slot(60)]) {
+            expectEqual(await page.$eval(selector, (e) => e.maxLength), -1, `${selector} has no limit`);
+        }
+    }],
+
+    ["a long product: 40,000 characters joined whole", async ({ page }) => {
+        const product = "椅".repeat(20000) + "z".repeat(20000);
+        await tick(page, 7);
+        await paste(page, "#Text3", product);
+        await scriptDraws(page, [pick(0, 14)]);
+        await page.click("#faming");
+        expect((await value(page, "#Text2")) === `红色的${product}`, "the whole product joined");
+    }],
+
+    ...kBadTexts.map((c) => [`pasted text, ${c.name}: kept and joined unchanged`, async ({ page }) => {
+        for (const selector of ["#Text3", "#Text2", slot(0)]) {
+            await paste(page, selector, c.text);
+            expect((await value(page, selector)) === c.text, `${selector} holds the text`);
+        }
+        await tick(page, 7);
+        await scriptDraws(page, [pick(0, 14)]);
+        await page.click("#faming");
+        const want = c.text === "" ? "" : `红色的${c.text}`;
+        expect((await value(page, "#Text2")) === want, "joined unchanged");
+    }]),
+
+    ...kRunTimeErrors.map((c) => [`run-time error: ${c.name}`, async ({ page }) => {
+        await tick(page, 7);
+        await tick(page, 11);
+        await typeProduct(page, "椅子");
+        await scriptDraws(page, [pick(0, 14), c.secondDraw]);
+        await page.click("#faming");
+        expect(await page.isVisible("#message"), "the message shows");
+        const text = await page.textContent("#message-text");
+        expect(text.includes(c.says) && text.includes("运行时错误"), `message: ${text}`);
+        expectEqual(await page.textContent("#message button"), "确定", "its button");
+        expectEqual(await value(page, "#Text2"), "红色", "Text2 as the run left it");
+        expectEqual(await value(page, slot(0)), "老虎", "category 11 loaded its list before it drew");
+        await page.click("#message button");
+        expect(!(await page.isVisible("#message")), "the message closes");
+        await scriptDraws(page, [pick(1, 14), pick(2, 60)]);
+        await page.click("#faming");
+        expectEqual(await value(page, "#Text2"), "橙色大象状的椅子", "the page carries on");
+    }]),
+
+    ["no slot is ever seen", async ({ page }) => {
+        for (let k = 1; k <= 20; ++k) await tick(page, k);
+        await typeProduct(page, "椅子");
+        for (let press = 0; press < 3; ++press) await page.click("#faming");
+        expect((await value(page, "#Text2")).endsWith("的椅子"), "composed");
+        const main = page.locator("#main");
+        for (const i of [0, 30, 60]) {
+            await page.focus(slot(i));
+            await page.keyboard.type("看不见的字");
+            const seen = await main.screenshot();
+            await page.evaluate(() => document.querySelectorAll(".slot").forEach((e) => (e.style.opacity = "0")));
+            const without = await main.screenshot();
+            await page.evaluate(() => document.querySelectorAll(".slot").forEach((e) => (e.style.opacity = "")));
+            expect(seen.equals(without), `Text1(${i}) shows`);
+            expectEqual(await focused(page), `Text1(${i})`, "the slot kept the focus");
+        }
+    }],
+
+    ["every caption drawn with Chinese glyphs", async ({ page }) => {
+        const chinese = chineseFamilies();
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send("DOM.enable");
+        await cdp.send("CSS.enable");
+        const { root } = await cdp.send("DOM.getDocument", { depth: -1 });
+        const selectors = ["#Frame3-caption", "#Frame1-caption", "#Frame6-caption", "#faming",
+            ...kBoxCaptions.map((_, i) => `label:has(#Check${i + 1}) > span`)];
+        for (const selector of selectors) {
+            const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector });
+            expect(nodeId, `${selector} found`);
+            const text = await page.textContent(selector);
+            const han = [...text].filter((c) => /\p{Script=Han}/u.test(c)).length;
+            // Digits and punctuation may come from a Latin face; every Chinese
+            // character comes from a face that writes Chinese.
+            const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
+            const fromChinese = fonts.filter((f) => chinese.has(f.familyName))
+                .reduce((sum, f) => sum + f.glyphCount, 0);
+            expect(fromChinese >= han, `${selector}: ${JSON.stringify(fonts)}`);
+        }
+        await cdp.detach();
+    }],
+
+    // As on the desktop: every control that shows is told by its caption, or
+    // its frame's; the word slots are kept out of the tree, except the one
+    // that has the focus, told as 词槽 i, so that the focus is never on
+    // nothing. The slots are reached as a user reaches them, with Tab.
+    ["screen readers: names and roles, and no slot", async ({ page }) => {
+        const want = [
+            ["group", "要发明的产品"], ["textbox", "要发明的产品"], ["button", "笨！快发明"],
+            ["group", "发明结果："], ["textbox", "发明结果："], ["group", "组合选择"],
+            ...kBoxCaptions.map((caption) => ["checkbox", caption]),
+        ];
+        await page.focus(box(1));
+        for (const [key, focus] of [[null, null], ["Tab", 60], ["Tab", 59], ["Shift+Tab", 60],
+                                    ["Shift+Tab", null]]) {
+            if (key) await page.keyboard.press(key);
+            const shown = (await accessibleNodes(page)).filter((n) => !n.ignored);
+            for (const [role, name] of want) {
+                expectEqual(shown.filter((n) => n.role === role && n.name === name).length, 1,
+                            `${role} ${name}`);
+            }
+            const controls = shown.filter((n) => ["group", "textbox", "button", "checkbox"].includes(n.role));
+            const slots = shown.filter((n) => n.name.startsWith("词槽"));
+            expectEqual(controls.length, want.length + slots.length, "nothing else is told");
+            expectEqual(slots.map((n) => `${n.role} ${n.name} ${n.focused}`).join(),
+                        focus === null ? "" : `textbox 词槽 ${focus} true`, `slots told after ${key}`);
+        }
+        for (let i = 0; i <= 60; ++i) {
+            expectEqual(await page.getAttribute(slot(i), "aria-label"), `词槽 ${i}`, `slot ${i}'s name`);
+        }
+    }],
+
+    ["a wider viewport: the window at the top left, its colour around it", ownPage(async ({ browser }) => {
+        const { context, page, trouble } = await openPage(browser, { width: 1600, height: 900 });
+        const rect = await page.$eval("#main", (e) => JSON.stringify(e.getBoundingClientRect()));
+        expectEqual(rect, JSON.stringify({ x: 0, y: 0, width: 690, height: 244, top: 0, right: 690,
+            bottom: 244, left: 0 }), "window");
+        const beyond = await page.evaluate(() => getComputedStyle(document.elementFromPoint(1200, 700)).backgroundColor);
+        expectEqual(beyond, "rgb(0, 192, 192)", "beyond the window");
+        await context.close();
+        return trouble;
+    })],
+
+    ["a phone: the whole window scaled to the width", ownPage(async ({ browser }) => {
+        const { context, page, trouble } = await openPage(browser, { width: 345, height: 700 });
+        const [main, faming, scroll] = await page.evaluate(() => [
+            document.getElementById("main").getBoundingClientRect().toJSON(),
+            document.getElementById("faming").getBoundingClientRect().toJSON(),
+            document.scrollingElement.scrollWidth]);
+        expectEqual([main.width, main.height].join(), "345,122", "window halved");
+        expectEqual([faming.left, faming.top, faming.width, faming.height].join(), "48,20,40.5,12.5", "faming");
+        expect(scroll <= 345, `no sideways scrolling (${scroll})`);
+        await scriptDraws(page, [pick(0, 14)]);
+        await page.click(box(7));
+        await typeProduct(page, "椅子");
+        await page.click("#faming");
+        expectEqual(await value(page, "#Text2"), "红色的椅子", "works scaled");
+        await context.close();
+        return trouble;
+    })],
+
+    ["the file: one page, at most 300 KB", async () => {
+        const size = statSync(pagePath).size;
+        expect(size <= 300 * 1024, `${size} bytes`);
+    }],
+];
+
+const browser = await launch();
+let failed = 0;
+for (const [name, body] of cases) {
+    if (!name.includes(only)) continue;
+    let trouble = [];
+    try {
+        if (body.ownPage) {
+            trouble = await body({ browser });
+        } else {
+            const opened = await openPage(browser);
+            await body({ page: opened.page, browser });
+            await opened.page.waitForTimeout(50);
+            trouble = opened.trouble;
+            await opened.context.close();
+        }
+        expect(trouble.length === 0, trouble.join("; "));
+        console.log(`PASS ${name}`);
+    } catch (error) {
+        ++failed;
+        console.log(`FAIL ${name}: ${error instanceof Failure ? error.message : error.stack}`);
+    }
+}
+await browser.close();
+console.log(failed === 0 ? "all cases passed" : `${failed} case(s) failed`);
+process.exit(failed === 0 ? 0 : 1);
