@@ -179,7 +179,7 @@ deb-check)
     in_root "$root" "$kTree" bash -euc '
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -q
-        apt-get install -y -q --no-install-recommends xvfb xauth openbox xdotool
+        apt-get install -y -q --no-install-recommends xvfb xauth openbox xdotool x11-utils
         apt-get install -y -q /root/deb-check/*.deb
         status=0
         tests/no_session_bus_test.sh /usr/bin/vantrel2 || status=$?
