@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command in a Debian 13 ("trixie") root, as on a fresh Debian 13
 # machine, so that the README's commands are tried on both releases from one
-# Debian 12 machine. Needs root (or sudo), debootstrap and rsync.
+# Debian 12 machine. Needs root (or sudo); installs debootstrap and rsync.
 #
 #   scripts/debian13.sh run CMD [ARG...]  CMD, as root, in a copy of this work
 #                                         tree at /root/vantrel2 in the root
@@ -47,9 +47,7 @@ die() {
     exit 1
 }
 
-for tool in debootstrap rsync unshare chroot flock; do
-    command -v "$tool" >/dev/null || die "$tool is not installed (apt-get install debootstrap rsync)"
-done
+scripts/deps.sh debian13
 
 stamp() { echo "$1/etc/vantrel2-root-made"; }
 

@@ -5,6 +5,8 @@
 #
 #   scripts/deps.sh build   what building and running the program needs
 #   scripts/deps.sh test    that, plus what the tests and benchmarks need
+#   scripts/deps.sh debian13  what scripts/debian13.sh needs to make a
+#                           Debian 13 root and run the tests in it
 set -euo pipefail
 
 build_packages=(
@@ -36,9 +38,15 @@ test_packages=(
     g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine x11-utils fontconfig
 )
 
+# Debian's archive keys (trixie's among them) check what debootstrap fetches.
+debian13_packages=(debootstrap rsync debian-archive-keyring)
+
 wanted=("${build_packages[@]}")
 if [[ "${1:-build}" == test ]]; then
     wanted+=("${test_packages[@]}")
+fi
+if [[ ${1:-build} == debian13 ]]; then
+    wanted=("${debian13_packages[@]}")
 fi
 
 missing=()
