@@ -167,7 +167,7 @@ run)
     in_root "$root" "$kTree" "$@"
     ;;
 deb-check)
-    (($# == 1)) && [[ -f $1 ]] || usage
+    if (($# != 1)) || [[ ! -f $1 ]]; then usage; fi
     ensure_root
     copy_tree
     mkdir -p "$root/root/deb-check"

@@ -918,7 +918,8 @@ TEST_P(OlderRoads, SameWindowAsOnWindows10) {
     if (older.dpi == newer.dpi) {
         ExpectSame(older, newer);
     } else {
-        ASSERT_TRUE(newerAtSystem.has_value()) << "at " << older.dpi << ", not the system's " << system;
+        ASSERT_TRUE(newerAtSystem.has_value())
+            << "at " << older.dpi << ", not the system's " << system;
         ExpectSame(older, *newerAtSystem, Sizes::Suggested);
     }
 

@@ -56,7 +56,7 @@ program=$scratch/root/usr/bin/vantrel2
 # Every library the program links (Qt's among them) comes from a package
 # that Depends names, by the name the package has on this release or by one
 # it provides: Debian 13's libqt6core6t64 provides libqt6core6.
-named() { tr ',|' '\n\n' <<<"$1" | sed 's/(.*//; s/[[:space:]]//g' | grep -v '^$' || true; }
+named() { tr ',|' '\n' <<<"$1" | sed 's/(.*//; s/[[:space:]]//g' | grep -v '^$' || true; }
 depended=$(named "$depends" | sort -u)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 shipping() {
@@ -76,7 +76,7 @@ for library in $needed; do
     if [[ -z $names ]]; then
         fail "no installed package ships $library"
     elif [[ -z $(comm -12 <(echo "$names") <(echo "$depended")) ]]; then
-        fail "Depends names no package that ships $library ($(echo $names)): $depends"
+        fail "Depends names no package that ships $library (${names//$'\n'/ }): $depends"
     fi
 done
 if readelf -d "$program" | grep -E 'RPATH|RUNPATH'; then
