@@ -65,6 +65,8 @@ make_root() {
     parent=$(dirname "$root")
     mkdir -p "$parent"
     log=$parent/$(basename "$root").log
+    # What a run killed while making it left behind.
+    rm -rf --one-file-system "$root".new.* "$root".old.*
     fresh=$(mktemp -d "$root.new.XXXXXX")
     # mktemp's folder is its owner's alone; a root's / is everyone's.
     chmod 755 "$fresh"
