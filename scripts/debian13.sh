@@ -18,11 +18,10 @@
 # run mounts lives in a mount and PID namespace of its own: nothing stays
 # mounted or running when it ends or is killed.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
 if (($(id -u) != 0)); then
-    exec sudo --preserve-env=VANTREL2_DEBIAN13_ROOT,CI,TERM "$0" "$@"
+    exec sudo --preserve-env=VANTREL2_DEBIAN13_ROOT,CI,TERM "$(realpath "$0")" "$@"
 fi
+cd "$(dirname "$0")/.."
 
 root=${VANTREL2_DEBIAN13_ROOT:-/var/cache/vantrel2/debian13}
 readonly kSuite=trixie
@@ -136,7 +135,9 @@ in_root() {
 copy_tree() {
     local list
     list=$(mktemp)
-    git ls-files -co --exclude-standard -z |
+    # Through sudo, git runs as root in a user's clone, which it trusts only
+    # when told to.
+    git -c safe.directory="$PWD" ls-files -co --exclude-standard -z |
         while IFS= read -r -d '' file; do
             [[ -e $file ]] && printf '/%s\n' "$file"
         done >"$list"
