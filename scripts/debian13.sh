@@ -109,14 +109,16 @@ EOF
 
 # in_root ROOT DIR CMD...: CMD in ROOT, from DIR, with a clean environment,
 # its mounts in a private mount namespace and its processes in a PID
-# namespace of their own, which ends with it (or with this script).
+# namespace of their own, which ends with it, or with this script however
+# that ends: unshare is killed when its parent dies, and takes its child, the
+# namespace's first process, along.
 in_root() {
     local dir=$1 workdir=$2
     shift 2
     local environment=(PATH="$kPath" HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}")
     [[ -n ${CI:-} ]] && environment+=(CI="$CI")
     # shellcheck disable=SC2016
-    unshare --mount --propagation private --pid --fork --kill-child \
+    setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --kill-child \
         bash -euc '
             dir=$1
             shift
