@@ -5,6 +5,8 @@
 #
 #   scripts/deps.sh build   what building and running the program needs
 #   scripts/deps.sh test    that, plus what the tests and benchmarks need
+#   scripts/deps.sh debian13  what scripts/debian13.sh needs to make a
+#                           Debian 13 root and run the tests in it
 set -euo pipefail
 
 build_packages=(
@@ -38,6 +40,9 @@ test_packages=(
     emscripten chromium
 )
 
+# Debian's archive keys (trixie's among them) check what debootstrap fetches.
+debian13_packages=(debootstrap rsync debian-archive-keyring)
+
 wanted=("${build_packages[@]}")
 if [[ "${1:-build}" == test ]]; then
     wanted+=("${test_packages[@]}")
@@ -47,6 +52,9 @@ if [[ "${1:-build}" == test ]]; then
     if ! command -v npm >/dev/null; then
         wanted+=(nodejs npm)
     fi
+fi
+if [[ ${1:-build} == debian13 ]]; then
+    wanted=("${debian13_packages[@]}")
 fi
 
 missing=()

@@ -8,7 +8,7 @@
 set -uo pipefail
 program=$1
 
-for tool in xvfb-run openbox xdotool; do
+for tool in xvfb-run openbox xdotool xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (scripts/deps.sh test installs it)"
         exit 77
@@ -25,10 +25,34 @@ if [[ -z ${VANTREL2_IN_XVFB:-} ]]; then
     exit
 fi
 
+# Waits up to 30 s for a command to succeed: on a busy machine each step
+# (openbox starting, the window mapped, managed, given the focus) may take
+# seconds, and Alt+F4 pressed before the last goes nowhere.
+wait_for() {
+    local tries
+    for ((tries = 0; tries < 300; tries++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# A window manager names its check window on the root window once it runs.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+# The window manager lists the windows it manages on the root window.
+managed() { xprop -root _NET_CLIENT_LIST | grep -qiw "$(printf '0x%x' "$window")"; }
+active() {
+    [[ $(xdotool getactivewindow) == "$window" ]] && return 0
+    xdotool windowactivate "$window"
+    return 1
+}
+
 openbox >/dev/null 2>&1 &
 wm=$!
 trap 'kill $wm 2>/dev/null' EXIT
-sleep 1
+if ! wait_for wm_running; then
+    echo "FAIL: openbox did not start"
+    exit 1
+fi
 
 "$program" &
 app=$!
@@ -38,7 +62,11 @@ if [[ -z $window ]]; then
     kill "$app" 2>/dev/null
     exit 1
 fi
-xdotool windowactivate --sync "$window"
+if ! wait_for managed || ! wait_for active; then
+    echo "FAIL: the window manager did not take the window and give it the focus within 30 s"
+    kill "$app" 2>/dev/null
+    exit 1
+fi
 xdotool key --clearmodifiers alt+F4
 
 for _ in $(seq 1 100); do

@@ -125,16 +125,53 @@ fi
 ((shown_width == width && shown_height == height)) ||
     fail "the window is ${shown_width} x $shown_height, not $width x $height"
 
-# Drawn at the output's scale: a buffer of scale times the size, said to be
-# of that scale. The window's last buffer is the one on the screen.
-buffer=$(grep -oE 'wl_shm_pool@[0-9]+\.create_buffer\(new id wl_buffer@[0-9]+, [0-9]+, [0-9]+, [0-9]+' \
-    "$session/program.log" | tail -n 1 | grep -oE '[0-9]+, [0-9]+$')
-[[ $buffer == "$((width * scale)), $((height * scale))" ]] ||
-    fail "the window's buffer is '$buffer', not $((width * scale)), $((height * scale))"
-if ((scale != 1)); then
-    grep -qF "set_buffer_scale($scale)" "$session/program.log" ||
-        fail "the window's buffer is not of scale $scale"
-fi
+# Drawn at the output's scale: the buffer last attached to the window's
+# surface is scale times its size, and the surface says so, by a buffer scale
+# (Qt 6.4) or by a viewport whose destination is the logical size (Qt 6.8
+# with the fractional scale protocol). Read from the client's protocol log,
+# whose object names are interface@id or, since libwayland 1.23,
+# interface#id.
+drawn() {
+    python3 - "$session/program.log" <<'PYTHON'
+import re, sys
+ref = r"{}[@#](\d+)"
+requests = [line.split(" -> ", 1)[1] for line in open(sys.argv[1], errors="replace") if " -> " in line]
+def each(pattern):
+    for request in requests:
+        match = re.search(pattern, request)
+        if match:
+            yield match.groups()
+toplevel = {xdg for (xdg,) in each(ref.format("xdg_surface") + r"\.get_toplevel\(")}
+surfaces = {surface for xdg, surface in each(r"get_xdg_surface\(new id " + ref.format("xdg_surface") + ", " + ref.format("wl_surface")) if xdg in toplevel}
+if len(surfaces) != 1:
+    sys.exit(f"{len(surfaces)} toplevel surfaces in the protocol log")
+window = surfaces.pop()
+sizes, buffer, scale, viewports, destination = {}, None, 1, set(), None
+for request in requests:
+    if match := re.search(r"create_buffer\(new id " + ref.format("wl_buffer") + r", \d+, (\d+), (\d+)", request):
+        sizes[match[1]] = (match[2], match[3])
+    elif match := re.search(ref.format("wl_surface") + r"\.attach\(" + ref.format("wl_buffer"), request):
+        if match[1] == window:
+            buffer = sizes.get(match[2])
+    elif match := re.search(ref.format("wl_surface") + r"\.set_buffer_scale\((\d+)\)", request):
+        if match[1] == window:
+            scale = int(match[2])
+    elif match := re.search(r"get_viewport\(new id " + ref.format("wp_viewport") + ", " + ref.format("wl_surface"), request):
+        if match[2] == window:
+            viewports.add(match[1])
+    elif match := re.search(ref.format("wp_viewport") + r"\.set_destination\((-?\d+), (-?\d+)\)", request):
+        if match[1] in viewports:
+            destination = (match[2], match[3])
+print(" ".join(buffer or ("-", "-")), scale, " ".join(destination or ("-", "-")))
+PYTHON
+}
+drawing=$(drawn) || fail "cannot read the window's drawing: $drawing"
+read -r buffer_width buffer_height buffer_scale destination_width destination_height <<<"$drawing"
+[[ "$buffer_width x $buffer_height" == "$((width * scale)) x $((height * scale))" ]] ||
+    fail "the window's buffer is $buffer_width x $buffer_height, not $((width * scale)) x $((height * scale))"
+((buffer_scale == scale)) || [[ "$destination_width x $destination_height" == "$width x $height" ]] ||
+    fail "the window's buffer is not shown at scale $scale: buffer scale $buffer_scale," \
+        "viewport destination $destination_width x $destination_height"
 
 # The compositor's close: xdg_toplevel close.
 swaymsg "[pid=$app] kill" >/dev/null || fail "swaymsg kill failed"
@@ -148,7 +185,7 @@ fi
 wait "$app"
 status=$?
 app=''
-grep -qE 'xdg_toplevel@[0-9]+\.close\(\)' "$session/program.log" ||
+grep -qE 'xdg_toplevel[@#][0-9]+\.close\(\)' "$session/program.log" ||
     fail "the program ended without xdg_toplevel close"
 ((status == 0)) || fail "ended with status $status"
 echo "native Wayland, app id vantrel2, $width x $height at scale $scale, closed by the compositor, status 0"

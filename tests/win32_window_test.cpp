@@ -823,19 +823,50 @@ struct OlderCase {
     dpi::Newer newer;
 };
 
+// What an older Windows makes of the manifest's "true/pm": Windows 7 and 8 a
+// system-aware process, 8.1 to 10 1511 a per-monitor one of the first kind.
+// Windows 10 1607 and later, and Wine, give it per-monitor v2, under which
+// the older calls answer otherwise (Wine 10 gives such a window its
+// monitor's dpi, not the system's); the older roads' windows are made on a
+// thread set to what their Windows would give, where the system can do that.
+class OlderAwareness {
+public:
+    explicit OlderAwareness(dpi::Newer newer) {
+        using Function = HANDLE(WINAPI*)(HANDLE);
+        set_ = reinterpret_cast<Function>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+        if (set_ == nullptr || newer == dpi::Newer::All) return;
+        // DPI_AWARENESS_CONTEXT_SYSTEM_AWARE and _PER_MONITOR_AWARE.
+        const auto context = reinterpret_cast<HANDLE>(newer == dpi::Newer::None ? -2 : -3);
+        old_ = set_(context);
+    }
+    ~OlderAwareness() {
+        if (old_ != nullptr) set_(old_);
+    }
+    OlderAwareness(const OlderAwareness&) = delete;
+    OlderAwareness& operator=(const OlderAwareness&) = delete;
+
+private:
+    HANDLE(WINAPI* set_)(HANDLE) = nullptr;
+    HANDLE old_ = nullptr;
+};
+
 // The window on the roads of older Windows, which lack the per-monitor
-// functions: at the system dpi, and after a move to a screen of 144 dpi,
-// it is the same window as on Windows 10's road, to the pixel.
+// functions: at the dpi that Windows gives it, and after a move to a screen
+// of 144 dpi, it is the same window as on Windows 10's road at that dpi, to
+// the pixel.
 class OlderRoads : public WindowTest, public ::testing::WithParamInterface<OlderCase> {
 protected:
     void TearDown() override {
         WindowTest::TearDown();
+        awareness_.reset();
         dpi::UseForTesting(dpi::Newer::All);
     }
 
     void Rebuild(dpi::Newer newer) {
         window_.reset();
         Pump();
+        awareness_.emplace(newer);
         dpi::UseForTesting(newer);
         auto generator = std::make_unique<ScriptedGenerator>();
         script_ = generator.get();
@@ -859,21 +890,38 @@ protected:
         g.smallIcon = IconSize(main_, ICON_SMALL);
         return g;
     }
+
+    std::optional<OlderAwareness> awareness_;
 };
 
 TEST_P(OlderRoads, SameWindowAsOnWindows10) {
     const UINT system = ExpectedSystemDpi();
     const Geometry newer = Measure();
+    // Windows 10's road puts the window at its monitor's dpi, which Wine 10
+    // keeps apart from the system dpi: the window as it is there, too.
+    std::optional<Geometry> newerAtSystem;
+    if (newer.dpi != system) {
+        ChangeDpi(static_cast<int>(system));
+        newerAtSystem = Measure();
+    }
     ChangeDpi(144);
     const Geometry newerMoved = Measure();
 
     Rebuild(GetParam().newer);
     const Geometry older = Measure();
-    EXPECT_EQ(older.dpi, system);
-    EXPECT_EQ(older.client.right, PixelsAt(10350, static_cast<int>(system)));
-    EXPECT_EQ(older.client.bottom, PixelsAt(3660, static_cast<int>(system)));
-    EXPECT_EQ(older.frameFont.lfHeight, -std::lround(10.5 * system / 72.0));
-    ExpectSame(older, newer);
+    // Windows 7 and 8 know only the system dpi; 8.1 asks the monitor, as 10 does.
+    EXPECT_EQ(older.dpi, GetParam().newer == dpi::Newer::None ? system : newer.dpi);
+    const int at = static_cast<int>(older.dpi);
+    EXPECT_EQ(older.client.right, PixelsAt(10350, at));
+    EXPECT_EQ(older.client.bottom, PixelsAt(3660, at));
+    EXPECT_EQ(older.frameFont.lfHeight, -std::lround(10.5 * at / 72.0));
+    if (older.dpi == newer.dpi) {
+        ExpectSame(older, newer);
+    } else {
+        ASSERT_TRUE(newerAtSystem.has_value())
+            << "at " << older.dpi << ", not the system's " << system;
+        ExpectSame(older, *newerAtSystem, Sizes::Suggested);
+    }
 
     ChangeDpi(144);
     ExpectSame(Measure(), newerMoved, Sizes::Suggested);

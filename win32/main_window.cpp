@@ -529,11 +529,24 @@ void PlaceCentred(HWND window, SIZE client, DWORD style, DWORD exStyle, UINT dpi
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& work = monitor.rcWork;
-    const int width = outer.cx;
-    const int height = outer.cy;
-    SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    int width = outer.cx;
+    int height = outer.cy;
+    const auto place = [&] {
+        SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,
+                     work.top + (work.bottom - work.top - height) / 2, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place();
+    // The frame drawn may differ from the one the system computed (Wine 10
+    // draws a per-monitor window's frame at the system dpi, whatever the
+    // window's): what must come out right is the client area.
+    RECT shown;
+    GetClientRect(window, &shown);
+    if (shown.right != client.cx || shown.bottom != client.cy) {
+        width += client.cx - shown.right;
+        height += client.cy - shown.bottom;
+        place();
+    }
 }
 
 int RunMessageLoop(MainWindow& window) {

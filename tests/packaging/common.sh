@@ -42,6 +42,41 @@ art_for_size() {
     if (($1 % 32 == 0)); then echo vantrel2-32.xpm; else echo vantrel2-16.xpm; fi
 }
 
+# What appstreamcli may say of the metainfo, as "severity tag [hint]", with
+# why it cannot be helped. Anything else it says, down to an info, fails.
+readonly kAcceptedAppstream=(
+    # The project has no homepage to name.
+    'warning url-homepage-missing'
+    # AppStream before 1.0 does not know <developer>, which 1.0 asks for in
+    # place of the <developer_name> it now deprecates.
+    'info unknown-tag developer'
+)
+
+accepted_by_appstream() {
+    local accepted
+    for accepted in "${kAcceptedAppstream[@]}"; do
+        [[ $1 == "$accepted" ]] && return 0
+    done
+    return 1
+}
+
+# Every issue appstreamcli validate finds in a metainfo file, one a line, from
+# its YAML report, which AppStream 0.16 and 1.0 write alike (0.16 writes
+# nothing when it finds nothing).
+appstream_issues() {
+    local report status=0
+    report=$(appstreamcli validate --no-net --format=yaml "$1" 2>&1) || status=$?
+    if ! grep -q '^Passed:' <<<"$report"; then
+        ((status == 0)) && [[ -z ${report//[[:space:]-]/} ]] && return
+        echo "error appstreamcli-failed (status $status: $report)"
+        return
+    fi
+    awk '/^- tag: /      { if (tag != "") print severity " " tag hint; tag = $3; severity = ""; hint = "" }
+         /^  severity: / { severity = $2 }
+         /^  hint: /     { hint = " " $2 }
+         END             { if (tag != "") print severity " " tag hint }' <<<"$report"
+}
+
 # Checks an installed tree below PREFIX (/usr or a temporary prefix): every
 # file present, the desktop entry and metainfo valid, and what they name
 # (program, icon, desktop entry) found in the same tree. ART_DIR holds the art.
@@ -66,7 +101,11 @@ check_tree() {
     [[ -f $desktop && -f $metainfo ]] || return 0
 
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+    local issue unexpected=()
+    while read -r issue; do
+        accepted_by_appstream "$issue" || unexpected+=("$issue")
+    done < <(appstream_issues "$metainfo")
+    ((${#unexpected[@]} == 0)) || fail "appstreamcli finds in $metainfo: $(printf '\n  %s' "${unexpected[@]}")"
 
     entry() { sed -n "s/^$1=//p" "$desktop"; }
     [[ $(entry Name) == Vantrel2 ]] || fail "Name is '$(entry Name)', not Vantrel2"

@@ -10,8 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=common.sh
 source "$here/common.sh"
 exe=$1
-objdump=x86_64-w64-mingw32-objdump
-need "$objdump"
+need python3
 
 # Windows 7 is 6.1.
 readonly kOldest=(6 1)
@@ -44,28 +43,29 @@ readonly kSinceWindows10=(
 # DLLs that Windows 7 does not have at all.
 readonly kNotOnWindows7=(shcore.dll d2d1_3.dll dcomp.dll)
 
-headers=$("$objdump" -p "$exe")
+# Read from the file itself, not from a tool's listing, whose layout changes
+# between versions.
+read_back=$(python3 "$here/pe_imports.py" "$exe") || { fail "cannot read $exe"; finish; }
 
 # The versions the loader compares with the system's: above 6.1, Windows 7
 # refuses the program.
 at_most_oldest() {
-    local name=$1 major minor
-    major=$(sed -n "s/^Major${name}Version[[:space:]]*//p" <<<"$headers")
-    minor=$(sed -n "s/^Minor${name}Version[[:space:]]*//p" <<<"$headers")
-    [[ -n $major && -n $minor ]] || {
-        fail "no ${name} version in the headers"
+    local name=$1 version major minor
+    version=$(sed -n "s/^$name-version //p" <<<"$read_back")
+    IFS=. read -r major minor <<<"$version"
+    [[ $major =~ ^[0-9]+$ && $minor =~ ^[0-9]+$ ]] || {
+        fail "no $name version in the headers"
         return
     }
     if ((major > kOldest[0] || (major == kOldest[0] && minor > kOldest[1]))); then
-        fail "${name} version $major.$minor is above Windows 7's ${kOldest[0]}.${kOldest[1]}"
+        fail "$name version $major.$minor is above Windows 7's ${kOldest[0]}.${kOldest[1]}"
     fi
 }
-at_most_oldest OSystem
-at_most_oldest Subsystem
+at_most_oldest os
+at_most_oldest subsystem
 
-# "DLL: Function" for every import by name.
-imports=$(awk '/DLL Name:/ { dll = $3 }
-    /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/ && dll != "" { print tolower(dll) ": " $3 }' <<<"$headers")
+# "dll: Function" for every import by name.
+imports=$(grep -v -e '-version ' -e ': #' <<<"$read_back" || true)
 [[ -n $imports ]] || fail "no imports read from $exe"
 
 later() {
