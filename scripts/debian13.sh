@@ -159,6 +159,22 @@ ensure_root() {
         make_root
     fi
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    trust_machine_authorities
+}
+
+# The certificate authorities that this machine's administrator added (a
+# proxy's, say) go into the root's store too, so that what reaches a registry
+# over TLS here (npm ci) reaches it there. Debian's Node and npm read that
+# store.
+trust_machine_authorities() {
+    local mine=/usr/local/share/ca-certificates
+    [[ -d $mine ]] || return 0
+    mkdir -p "$root$mine"
+    if ! diff -rq "$mine" "$root$mine" >/dev/null 2>&1; then
+        rsync -a --delete "$mine/" "$root$mine/"
+        in_root "$root" / update-ca-certificates --fresh >/dev/null ||
+            die "could not add this machine's certificate authorities to the root"
+    fi
 }
 
 (($# >= 1)) || usage
