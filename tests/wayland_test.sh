@@ -6,8 +6,9 @@
 # its window with app id vantrel2 (its desktop entry) at the layout's client
 # size of 690 x 244 logical pixels, drawn at SCALE times that (sharp, not
 # upscaled), and end with status 0 when the compositor closes it
-# (xdg_toplevel close, as sway's kill sends). In the sanitizer build that
-# status is also the leak check's verdict.
+# (xdg_toplevel close, as sway's kill sends), within 10 s: on Qt 6.8 a full
+# teardown of the Wayland connection could hang, so the program ends at once
+# there, and the sanitizer build's leak check is left to the X11 run.
 #
 #   wayland_test.sh PROGRAM [SCALE]
 set -uo pipefail
