@@ -172,8 +172,9 @@ trust_machine_authorities() {
     mkdir -p "$root$mine"
     if ! diff -rq "$mine" "$root$mine" >/dev/null 2>&1; then
         rsync -a --delete "$mine/" "$root$mine/"
-        in_root "$root" / update-ca-certificates --fresh >/dev/null ||
-            die "could not add this machine's certificate authorities to the root"
+        local log
+        log=$(in_root "$root" / update-ca-certificates --fresh 2>&1) ||
+            die "could not add this machine's certificate authorities to the root: ${log##*$'\n'}"
     fi
 }
 
