@@ -24,6 +24,8 @@ build_packages=(
 )
 test_packages=(
     libgtest-dev libbenchmark-dev
+    # Compiled objects kept between runs, whatever folder the tree is in.
+    ccache
     xauth xvfb
     # The program itself on an X desktop: a window manager, and keys sent;
     # and on a Wayland one: sway, headless.

@@ -10,6 +10,13 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh test
 
+# ccache keeps what the four builds compile, so that a second run, even from
+# a fresh clone in another folder, compiles only what changed. Paths under
+# this folder are hashed relative to it. CMake reads the launcher when it
+# first configures a build folder.
+export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+
 run_suite() {
     local dir=$1
     shift

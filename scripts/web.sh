@@ -32,7 +32,9 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 dir=build/web
 node=$(command -v node)
+# ccache is left out here: it does not know Emscripten's compiler.
 emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL2_WERROR=ON \
+    -DCMAKE_CXX_COMPILER_LAUNCHER= \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$node" \
     -DBUILD_TESTING="$testing" -DVANTREL2_BENCHMARKS=OFF
 cmake --build "$dir"
