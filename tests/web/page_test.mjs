@@ -63,6 +63,18 @@ async function openPage(browser, viewport = { width: 800, height: 400 }) {
     return { context, page, trouble };
 }
 
+// A screenshot of the locator once the page has settled: two shots in a row
+// alike (a glyph that a fallback face draws late repaints a moment after).
+async function settledShot(locator) {
+    let shot = await locator.screenshot();
+    for (let tries = 0; tries < 20; ++tries) {
+        const next = await locator.screenshot();
+        if (next.equals(shot)) return shot;
+        shot = next;
+    }
+    throw new Error("the page never settled for a screenshot");
+}
+
 const value = (page, selector) => page.$eval(selector, (element) => element.value);
 const focused = (page) => page.evaluate(() => document.activeElement?.id ?? "");
 const scriptDraws = (page, draws) => page.evaluate((values) => window.scriptDraws(values), draws);
@@ -403,9 +415,9 @@ const cases = [
         for (const i of [0, 30, 60]) {
             await page.focus(slot(i));
             await page.keyboard.type("看不见的字");
-            const seen = await main.screenshot();
+            const seen = await settledShot(main);
             await page.evaluate(() => document.querySelectorAll(".slot").forEach((e) => (e.style.opacity = "0")));
-            const without = await main.screenshot();
+            const without = await settledShot(main);
             await page.evaluate(() => document.querySelectorAll(".slot").forEach((e) => (e.style.opacity = "")));
             expect(seen.equals(without), `Text1(${i}) shows`);
             expectEqual(await focused(page), `Text1(${i})`, "the slot kept the focus");
