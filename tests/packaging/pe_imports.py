@@ -4,9 +4,11 @@ as the Windows loader does, whatever tools are installed or how they print.
 
     pe_imports.py EXE
 
-prints the versions that the loader compares with the system's, then one line
-per imported function, the DLL in lower case:
+prints the image's kind and subsystem, the versions that the loader compares
+with the system's, then one line per imported function, the DLL in lower case:
 
+    format pe32+
+    subsystem 2                  (2: a GUI program, 3: a console one)
     os-version 6.1
     subsystem-version 6.1
     kernel32.dll: GetTickCount
@@ -36,6 +38,7 @@ class Image:
         # ImageBase take the place of the 64-bit ImageBase.
         self.os_version = (self.u16(optional + 40), self.u16(optional + 42))
         self.subsystem_version = (self.u16(optional + 48), self.u16(optional + 50))
+        self.subsystem = self.u16(optional + 68)
         directories = optional + (112 if self.magic == PE32_PLUS else 96)
         count = self.u32(directories - 4)
         self.imports_rva = self.u32(directories + 8 * IMPORT_DIRECTORY) if count > IMPORT_DIRECTORY else 0
@@ -88,6 +91,8 @@ class Image:
 def main():
     with open(sys.argv[1], "rb") as f:
         image = Image(f.read())
+    print("format", "pe32+" if image.magic == PE32_PLUS else "pe32")
+    print("subsystem", image.subsystem)
     print("os-version %d.%d" % image.os_version)
     print("subsystem-version %d.%d" % image.subsystem_version)
     for dll, function in image.imports():

@@ -12,7 +12,7 @@ source "$here/common.sh"
 exe=$1 ico=$2 manifest=$3
 objdump=x86_64-w64-mingw32-objdump
 windres=x86_64-w64-mingw32-windres
-need "$objdump" "$windres" wrestool icotool
+need "$objdump" "$windres" wrestool icotool python3
 
 readonly kMaxBytes=$((512 * 1024))
 # What every Windows from 7 on has; matched without regard to case, as
@@ -20,14 +20,13 @@ readonly kMaxBytes=$((512 * 1024))
 readonly kSystemDlls=(kernel32.dll user32.dll gdi32.dll msvcrt.dll comctl32.dll advapi32.dll
     shell32.dll ole32.dll oleaut32.dll oleacc.dll usp10.dll uxtheme.dll imm32.dll)
 
-headers=$("$objdump" -p "$exe")
-grep -q '^Magic[[:space:]]*020b' <<<"$headers" || fail "not a 64-bit (PE32+) program"
-grep -q '^Subsystem[[:space:]]*00000002' <<<"$headers" || fail "not a GUI subsystem program"
+read_back=$(python3 "$here/pe_imports.py" "$exe") || { fail "cannot read $exe"; finish; }
+grep -qx 'format pe32+' <<<"$read_back" || fail "not a 64-bit (PE32+) program"
+grep -qx 'subsystem 2' <<<"$read_back" || fail "not a GUI subsystem program"
 
 while read -r dll; do
-    dll=${dll,,}
     [[ " ${kSystemDlls[*]} " == *" $dll "* ]] || fail "imports $dll, which is not a system DLL"
-done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
+done < <(sed -n 's/^\([^ :]*\): .*/\1/p' <<<"$read_back" | sort -u)
 
 size=$(stat -c %s "$exe")
 ((size <= kMaxBytes)) || fail "$size bytes, more than $kMaxBytes"

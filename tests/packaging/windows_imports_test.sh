@@ -65,7 +65,7 @@ at_most_oldest os
 at_most_oldest subsystem
 
 # "dll: Function" for every import by name.
-imports=$(grep -v -e '-version ' -e ': #' <<<"$read_back" || true)
+imports=$(grep -E '^[^ :]+: [^#]' <<<"$read_back" || true)
 [[ -n $imports ]] || fail "no imports read from $exe"
 
 later() {
