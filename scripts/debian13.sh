@@ -19,7 +19,7 @@
 # mounted or running when it ends or is killed.
 set -euo pipefail
 if (($(id -u) != 0)); then
-    exec sudo --preserve-env=VANTREL2_DEBIAN13_ROOT,CI,TERM "$(realpath "$0")" "$@"
+    exec sudo --preserve-env=VANTREL2_DEBIAN13_ROOT,CI,TERM,LANG "$(realpath "$0")" "$@"
 fi
 cd "$(dirname "$0")/.."
 
@@ -115,7 +115,10 @@ EOF
 in_root() {
     local dir=$1 workdir=$2
     shift 2
-    local environment=(PATH="$kPath" HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}")
+    local environment=(PATH="$kPath" HOME=/root TERM="${TERM:-dumb}")
+    # The caller's locale, or none, as on a fresh machine: the tests must
+    # pass either way.
+    [[ -n ${LANG:-} ]] && environment+=(LANG="$LANG")
     [[ -n ${CI:-} ]] && environment+=(CI="$CI")
     # shellcheck disable=SC2016
     setpriv --pdeathsig KILL unshare --mount --propagation private --pid --fork --kill-child \

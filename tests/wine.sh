@@ -60,10 +60,11 @@ alive() {
     [[ -f $dir/$1.pid ]] && pid=$(<"$dir/$1.pid") && kill -0 "$pid" 2>/dev/null
 }
 
-# Waits up to ten seconds for a command to succeed.
+# Waits up to 30 s for a command to succeed: on a busy machine the server
+# or openbox may take seconds to start.
 wait_for() {
     local tries
-    for ((tries = 0; tries < 100; tries++)); do
+    for ((tries = 0; tries < 300; tries++)); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
@@ -71,10 +72,11 @@ wait_for() {
 }
 
 # Background processes get no descriptor of the caller: CTest waits for its
-# test's output pipes to close, and would wait for Xvfb.
+# test's output pipes to close, and would wait for Xvfb. -noreset: the server
+# stays as it is between programs, even when a moment comes with no client.
 start_xvfb() {
     rm -f "$dir/display"
-    Xvfb -displayfd 3 -screen 0 "$kScreen" -nolisten tcp 3>"$dir/display" \
+    Xvfb -displayfd 3 -noreset -screen 0 "$kScreen" -nolisten tcp 3>"$dir/display" \
         </dev/null >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/xvfb.pid"
     wait_for grep -q '^[0-9]\+$' "$dir/display" || die "Xvfb did not start: $(cat "$dir/xvfb.log")"
