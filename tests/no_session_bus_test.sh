@@ -86,10 +86,14 @@ wait_for wm_running || fail "openbox did not start"
 # the program maps only afterwards, it has taken its grabs again.
 xdotool key shift || fail "xdotool could not send a key"
 
-"$program" &
+"$program" >"$scratch/program.log" 2>&1 &
 app=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vantrel2-' | head -n 1)
-[[ -n $window ]] || fail "no window shown"
+if [[ -z $window ]]; then
+    kill -0 "$app" 2>/dev/null && state="still running" || state="ended"
+    fail "no window shown within 30 s; the program has $state; it said: $(cat "$scratch/program.log");" \
+        "the windows: $(xdotool search --name . 2>&1 | while read -r w; do xprop -id "$w" WM_NAME WM_STATE 2>&1; done)"
+fi
 if ! wait_for managed || ! wait_for active; then
     fail "the window manager did not take the window and give it the focus within 30 s"
 fi
