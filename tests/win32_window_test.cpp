@@ -1157,11 +1157,27 @@ TEST_F(WindowTest, ClicksThroughTheSystem) {
         inputs[0].type = inputs[1].type = INPUT_MOUSE;
         inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
         inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        // The input comes back through the system's queue, late on a busy
+        // machine: the click is over once this thread has taken its button-up
+        // message, which a mouse hook of the thread's own sees.
+        static int released;
+        const int before = released;
+        HHOOK hook = SetWindowsHookExW(
+            WH_MOUSE,
+            [](int code, WPARAM message, LPARAM data) -> LRESULT {
+                if (code == HC_ACTION && message == WM_LBUTTONUP) ++released;
+                return CallNextHookEx(nullptr, code, message, data);
+            },
+            nullptr, GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
         SendInput(2, inputs, sizeof(INPUT));
-        // The input comes back through the display; wait until it is here.
-        for (int i = 0; i < 50 && GetQueueStatus(QS_MOUSEBUTTON) == 0; ++i) Sleep(10);
-        Pump();
-        Sleep(20);
+        const ULONGLONG deadline = GetTickCount64() + 30000;
+        while (released == before && GetTickCount64() < deadline) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            Pump();
+        }
+        UnhookWindowsHookEx(hook);
+        EXPECT_NE(released, before) << "the click never arrived";
         Pump();
     };
     SetForegroundWindow(main_);
