@@ -8,6 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Under env -i (a CI runner, cron) nothing is set, nor needed but these: the
+# tools want a PATH for what they start, and a HOME for their caches (ccache,
+# npm) and Wine. No locale is needed; none is assumed.
+export PATH
+export HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+
 scripts/deps.sh test
 
 # ccache keeps what the four builds compile, so that a second run, even from
