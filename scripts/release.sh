@@ -9,8 +9,9 @@
 # whenever they are built: the time stored in them is SOURCE_DATE_EPOCH,
 # taken from the last commit's date when the environment does not set it;
 # the build folders' paths are mapped away by the compilers
-# (-ffile-prefix-map, see CMakeLists.txt); the archives (.deb, zips) store
-# that time, root as owner and a fixed order; gzip stores no name or time.
+# (-ffile-prefix-map, see CMakeLists.txt); the Windows linker writes no
+# time; the archives (.deb, zips) store that time, root as owner and their
+# entries sorted; gzip stores no name or time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -73,6 +74,12 @@ for file in "${files[@]}"; do
         exit 1
     }
     cp "$file" "$out/"
+done
+# CPack stores a zip's entries in the order the file system lists them and
+# with their files' times: sorted by name, at SOURCE_DATE_EPOCH, with plain
+# modes, they are the same on any machine.
+for zip in "$out"/*.zip; do
+    strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" "$zip"
 done
 (cd "$out" && sha256sum -- * >SHA256SUMS.tmp && mv SHA256SUMS.tmp SHA256SUMS)
 echo "Release files in $out (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH):"
