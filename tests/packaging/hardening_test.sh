@@ -41,7 +41,8 @@ for entry in json.load(open(commands)):
     print(os.path.join(entry["directory"], output), *missing)
 PY
 }
-own=$(objects) && [[ -n $own ]] || { fail "no object of the program found in $commands"; finish; }
+own=$(objects) || true
+[[ -n $own ]] || { fail "no object of the program found in $commands"; finish; }
 
 case $(verdict 'Stack clash protection') in
 yes | unknown*) ;;

@@ -3,8 +3,8 @@
 # protector: its PE header asks for high-entropy ASLR, a movable image (with
 # the relocations that moving needs) and a non-executable stack and heap
 # (NX); and the linker's map shows the program's own code calling the
-# canary check, taken from libssp, linked in statically (no libssp DLL
-# beside the program: packaging.windows_exe checks the DLLs).
+# canary check, linked in statically (no libssp DLL beside the program:
+# packaging.windows_exe checks the DLLs).
 #
 #   windows_hardening_test.sh EXE MAP
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,7 +28,10 @@ grep -qx 'base-relocations 1' <<<"$read_back" || fail "no base relocations: the 
 # The map lists, for each archive member pulled in, the symbol that pulled
 # it; then every symbol's address.
 [[ -f $map ]] || { fail "no linker map $map"; finish; }
-grep -qE 'libssp\.a\(ssp\.o\)' "$map" || fail "libssp's canary check is not linked in statically"
+# GCC's libssp has the check; newer MinGW-w64 runtimes (Debian 13's) carry
+# their own in libmingwex.
+grep -qE '(libssp\.a\([^)]*\)|libmingwex\.a\([^)]*stack_chk[^)]*\)) *$' "$map" ||
+    fail "no canary check (libssp's or MinGW-w64's) is linked in statically"
 grep -qE '^ +[^ ]*(app|win32|window|composer)/CMakeFiles/[^ ]+\.obj \(__stack_chk_fail\)$' "$map" ||
     fail "none of the program's own code calls __stack_chk_fail: it was compiled without a stack protector"
 grep -qE '^ +0x[0-9a-f]+ +__stack_chk_guard$' "$map" || fail "no __stack_chk_guard in the program"
