@@ -2,7 +2,8 @@
 # The release files rebuild bit for bit: scripts/release.sh runs twice, on
 # two clones of this repository's last commit in folders of different
 # depth, once with SOURCE_DATE_EPOCH unset (the script takes the commit's
-# date) and once with it set to that date, each compiling everything
+# date) and once with it set to that date (outside a git checkout: two
+# copies of the tree, both with the environment's), each compiling everything
 # (ccache off, so that no object comes from the other build); the two
 # SHA256SUMS must agree, and a difference names the file. Each release file
 # must also carry its licence and notices.
@@ -18,19 +19,32 @@ start=$SECONDS
 
 scripts/deps.sh test
 git() { command git -c safe.directory='*' "$@"; }
-if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
-    echo "release_test.sh: uncommitted changes are not in the clones; this tests the last commit" >&2
-fi
-epoch=$(git log -1 --format=%ct)
 
 work=$root/build/repro
 rm -rf "$work"
 near=$work/a/vantrel2
 far=$work/deeper/and/deeper/b/vantrel2
-for tree in "$near" "$far"; do
-    mkdir -p "$(dirname "$tree")"
-    git clone --quiet --shared "$root" "$tree"
-done
+# Outside a git checkout (a tree copied without its history, as into the
+# Debian 13 root), the tree is copied instead, and both builds take
+# SOURCE_DATE_EPOCH from the environment.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
+        echo "release_test.sh: uncommitted changes are not in the clones; this tests the last commit" >&2
+    fi
+    epoch=$(git log -1 --format=%ct)
+    unset_epoch=(-u SOURCE_DATE_EPOCH)
+    for tree in "$near" "$far"; do
+        mkdir -p "$(dirname "$tree")"
+        git clone --quiet --shared "$root" "$tree"
+    done
+else
+    epoch=${SOURCE_DATE_EPOCH:?not a git checkout: set SOURCE_DATE_EPOCH}
+    unset_epoch=(SOURCE_DATE_EPOCH="$epoch")
+    for tree in "$near" "$far"; do
+        mkdir -p "$tree"
+        tar -c --exclude=./build --exclude=node_modules . | tar -x -C "$tree"
+    done
+fi
 # Output is kept; only the end of it is shown when a build fails.
 build() {
     local tree=$1
@@ -41,7 +55,7 @@ build() {
         exit 1
     fi
 }
-build "$near" -u SOURCE_DATE_EPOCH
+build "$near" "${unset_epoch[@]}"
 build "$far" SOURCE_DATE_EPOCH="$epoch"
 
 failures=0
