@@ -8,8 +8,9 @@
 int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Vantrel2"));
     QApplication::setApplicationVersion(QStringLiteral("1.03.0001"));
-    // Lets a Wayland dock pair the window with the menu entry.
-    QApplication::setDesktopFileName(QStringLiteral("vantrel2"));
+    // Lets a Wayland dock pair the window with the menu entry: the desktop
+    // entry's reverse-DNS id, which is the Wayland app id too.
+    QApplication::setDesktopFileName(QStringLiteral("org.vantrel2.vantrel2"));
     QApplication app(argc, argv);
     vantrel2::InstallQtTranslations();
     int status = 0;

@@ -34,6 +34,11 @@ test_packages=(
     # and metainfo, and the Debian package (shlibdeps needs dpkg-dev and file).
     icoutils binutils-mingw-w64-x86-64 desktop-file-utils appstream
     dpkg-dev file python3
+    # Debian's policy checker on the package, hardening-check (devscripts)
+    # on the program, and man for the manual pages.
+    lintian devscripts man-db
+    # The release files: zips with their entries sorted and timed alike.
+    strip-nondeterminism
     # The Windows build and its tests: the cross compiler, GoogleTest's
     # sources, Wine with its own fonts, a display with a window manager
     # (xprop waits for it), fc-list.

@@ -6,7 +6,9 @@ set -euo pipefail
 # Exit code that CTest reports as a skipped test (SKIP_RETURN_CODE).
 readonly kSkip=77
 readonly kHicolorSizes=(16 32 48 64 128 256)
-readonly kMetainfo=org.vantrel2.vantrel2.metainfo.xml
+# The reverse-DNS id that names the desktop entry, metainfo and icons.
+readonly kAppId=org.vantrel2.vantrel2
+readonly kMetainfo=$kAppId.metainfo.xml
 
 failures=0
 fail() {
@@ -77,12 +79,43 @@ appstream_issues() {
          END             { if (tag != "") print severity " " tag hint }' <<<"$report"
 }
 
+# Checks an installed manual page PAGE (gzipped) of the tree below PREFIX:
+# man formats it without a warning (as lintian asks), it has the sections
+# that say what the program does, its options and its files, and every path
+# its FILES section names (under /usr) is in the tree, as is every file the
+# tree installs.
+check_manual_page() {
+    local prefix=$1 page=$2 text warnings
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man warns about $page:"$'\n'"$warnings"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null)
+    # Section headings in the page's language: English, or Chinese.
+    local heading found
+    for heading in 'NAME|名称' 'SYNOPSIS|概述' 'DESCRIPTION|描述' 'OPTIONS|选项' 'FILES|文件'; do
+        found=$(grep -cE "^($heading)\$" <<<"$text" || true)
+        ((found == 1)) || fail "$page has no section $heading"
+    done
+    grep -qE '^ +vantrel2$' <<<"$text" || fail "the synopsis of $page is not vantrel2 alone, without options"
+    local named path
+    named=$(sed -n '/^\(FILES\|文件\)$/,/^[^ ]/p' <<<"$text" | grep -oE '/usr/[^ ，、（）]+' | sort -u)
+    [[ -n $named ]] || fail "the FILES section of $page names no path"
+    for path in $named; do
+        # shellcheck disable=SC2086 # a glob (icons/hicolor/*/apps) on purpose
+        compgen -G "$prefix${path#/usr}" >/dev/null || fail "$page names $path, which is not installed"
+    done
+    local installed
+    for installed in bin/vantrel2 "share/applications/$kAppId.desktop" "share/metainfo/$kMetainfo" \
+        "share/icons/hicolor/*/apps/$kAppId.png" share/doc/vantrel2/copyright; do
+        grep -qxF "/usr/$installed" <<<"$named" || fail "$page does not name /usr/$installed"
+    done
+}
+
 # Checks an installed tree below PREFIX (/usr or a temporary prefix): every
 # file present, the desktop entry and metainfo valid, and what they name
 # (program, icon, desktop entry) found in the same tree. ART_DIR holds the art.
 check_tree() {
     local prefix=$1 art_dir=$2
-    local desktop=$prefix/share/applications/vantrel2.desktop
+    local desktop=$prefix/share/applications/$kAppId.desktop
     local metainfo=$prefix/share/metainfo/$kMetainfo
 
     [[ -x $prefix/bin/vantrel2 ]] || fail "no executable $prefix/bin/vantrel2"
@@ -90,13 +123,22 @@ check_tree() {
     [[ -f $metainfo ]] || fail "no metainfo $metainfo"
     local size icon
     for size in "${kHicolorSizes[@]}"; do
-        icon=$prefix/share/icons/hicolor/${size}x$size/apps/vantrel2.png
+        icon=$prefix/share/icons/hicolor/${size}x$size/apps/$kAppId.png
         if [[ ! -f $icon ]]; then
             fail "no ${size}x$size icon $icon"
         elif ! python3 "$here/png_matches_art.py" "$art_dir/$(art_for_size "$size")" "$icon" >/dev/null; then
             fail "$icon does not show the art:" \
                 "$(python3 "$here/png_matches_art.py" "$art_dir/$(art_for_size "$size")" "$icon")"
         fi
+    done
+    # The manual page in English and in Simplified Chinese, and the licence.
+    local page
+    for page in man/man1/vantrel2.1.gz man/zh_CN/man1/vantrel2.1.gz; do
+        [[ -f $prefix/share/$page ]] || fail "no manual page $prefix/share/$page"
+    done
+    [[ -f $prefix/share/doc/vantrel2/copyright ]] || fail "no copyright file in $prefix/share/doc/vantrel2"
+    for page in man/man1/vantrel2.1.gz man/zh_CN/man1/vantrel2.1.gz; do
+        [[ -f $prefix/share/$page ]] && check_manual_page "$prefix" "$prefix/share/$page"
     done
     [[ -f $desktop && -f $metainfo ]] || return 0
 
@@ -126,8 +168,10 @@ check_tree() {
     grep -q '^Categories=.\+;' "$desktop" || fail "no Categories in the desktop entry"
 
     grep -q "<id>${kMetainfo%.metainfo.xml}</id>" "$metainfo" || fail "metainfo id does not match its file name"
-    grep -q '<launchable type="desktop-id">vantrel2.desktop</launchable>' "$metainfo" ||
-        fail "metainfo does not launch vantrel2.desktop"
+    grep -q "<launchable type=\"desktop-id\">$kAppId.desktop</launchable>" "$metainfo" ||
+        fail "metainfo does not launch $kAppId.desktop"
+    grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "metainfo does not name the MIT licence"
+    [[ $icon_name == "$kAppId" ]] || fail "Icon is '$icon_name', not the reverse-DNS id $kAppId"
     grep -q '<release version="1.03.0001"' "$metainfo" || fail "metainfo has no release 1.03.0001"
     LC_ALL=C.UTF-8 grep -zqP '(?s)<description>.*<p xml:lang="zh_CN">[^<]*\p{Han}' "$metainfo" ||
         fail "metainfo has no Simplified Chinese description"

@@ -5,14 +5,16 @@
 # release calls them), the Chinese fonts and Qt's Chinese texts, it
 # recommends fcitx5's Qt 6 module for typing Chinese and Qt's Wayland
 # platform for Wayland desktops, and its contents, unpacked with no build
-# tree in sight, are a valid, self-contained install.
+# tree in sight, are a valid, self-contained install; its copyright file is
+# the MIT licence in Debian's machine-readable form, its changelog names the
+# package's version, and the program has no .comment section.
 #
-#   deb_test.sh BUILD_DIR ART_DIR
+#   deb_test.sh BUILD_DIR ART_DIR LICENSE
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=common.sh
 source "$here/common.sh"
-build=$1 art=$2
-need cpack dpkg-deb dpkg-shlibdeps dpkg-architecture file readelf desktop-file-validate appstreamcli python3
+build=$1 art=$2 license=$3
+need cpack dpkg-deb dpkg-parsechangelog dpkg-shlibdeps dpkg-architecture file readelf desktop-file-validate appstreamcli python3 man
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log"; fail "cpack -G DEB failed"; finish; }
@@ -21,9 +23,11 @@ debs=("$scratch"/out/vantrel2_1.03.0001_*.deb)
 deb=${debs[0]}
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-expected=(./usr/bin/vantrel2 ./usr/share/applications/vantrel2.desktop "./usr/share/metainfo/$kMetainfo")
+expected=(./usr/bin/vantrel2 "./usr/share/applications/$kAppId.desktop" "./usr/share/metainfo/$kMetainfo"
+    ./usr/share/doc/vantrel2/copyright ./usr/share/doc/vantrel2/changelog.gz
+    ./usr/share/man/man1/vantrel2.1.gz ./usr/share/man/zh_CN/man1/vantrel2.1.gz)
 for size in "${kHicolorSizes[@]}"; do
-    expected+=("./usr/share/icons/hicolor/${size}x$size/apps/vantrel2.png")
+    expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$kAppId.png")
 done
 for file in "${expected[@]}"; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
@@ -85,7 +89,50 @@ fi
 if readelf -S "$program" | grep -q '\.debug_info'; then
     fail "the packaged program is not stripped"
 fi
+if readelf -S "$program" | grep -qF ' .comment '; then
+    fail "the packaged program keeps its .comment section"
+fi
 missing=$(ldd "$program" | grep 'not found' || true)
 [[ -z $missing ]] || fail "the packaged program misses libraries: $missing"
+
+# The copyright file, read as Debian's format: one Files: * paragraph with
+# the holder of LICENSE and its Expat (MIT) text, word for word.
+copyright=$scratch/root/usr/share/doc/vantrel2/copyright
+if [[ -f $copyright ]]; then
+    python3 - "$copyright" "$license" <<'PY' || fail "the copyright file is not LICENSE in Debian's format"
+import re, sys
+paragraphs = [p for p in open(sys.argv[1], encoding="utf-8").read().split("\n\n") if p.strip()]
+fields = []
+for paragraph in paragraphs:
+    entry, key = {}, None
+    for line in paragraph.split("\n"):
+        if line.startswith(" "):
+            entry[key] += "\n" + line[1:]
+        else:
+            key, _, value = line.partition(":")
+            entry[key] = value.strip()
+    fields.append(entry)
+header, files = fields[0], fields[1:]
+assert header["Format"] == "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/", header
+assert [f["Files"] for f in files] == ["*"], files
+license = open(sys.argv[2], encoding="utf-8").read()
+holder = re.search(r"^Copyright \(c\) (.+)$", license, re.M).group(1)
+assert files[0]["Copyright"] == holder, (files[0]["Copyright"], holder)
+name, _, text = files[0]["License"].partition("\n")
+assert name == "Expat", name
+text = "\n".join("" if line == "." else line for line in text.split("\n"))
+assert text.strip() in license, "the licence text differs from LICENSE"
+PY
+fi
+# The changelog's newest entry is this version, in Debian's changelog form.
+changelog=$scratch/root/usr/share/doc/vantrel2/changelog.gz
+if [[ -f $changelog ]]; then
+    top=$(gzip -dc "$changelog" | head -n 1)
+    [[ $top =~ ^vantrel2\ \(1\.03\.0001\)\ [a-z]+\;\ urgency=[a-z]+$ ]] ||
+        fail "the changelog's newest entry is '$top'"
+    gzip -dc "$changelog" >"$scratch/changelog"
+    [[ $(dpkg-parsechangelog -l "$scratch/changelog" -S Version) == 1.03.0001 ]] ||
+        fail "dpkg-parsechangelog does not read version 1.03.0001 from the changelog"
+fi
 
 finish

@@ -29,7 +29,7 @@ TABLE
 
 for size in "${kHicolorSizes[@]}"; do
     python3 "$here/png_matches_art.py" "$art/$(art_for_size "$size")" \
-        "$built/hicolor/${size}x$size/apps/vantrel2.png" || fail "the ${size}x$size icon is not the art"
+        "$built/hicolor/${size}x$size/apps/$kAppId.png" || fail "the ${size}x$size icon is not the art"
 done
 
 # What make_icons must refuse rather than approximate: name, arguments, and

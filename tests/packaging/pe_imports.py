@@ -11,6 +11,8 @@ with the system's, then one line per imported function, the DLL in lower case:
     subsystem 2                  (2: a GUI program, 3: a console one)
     os-version 6.1
     subsystem-version 6.1
+    dll-characteristics 0x8160   (the loader's security flags: ASLR, NX, ...)
+    base-relocations 1           (1: the image can be moved, 0: it cannot)
     kernel32.dll: GetTickCount
     ws2_32.dll: #23              (imported by ordinal)
 """
@@ -19,6 +21,7 @@ import sys
 
 PE32, PE32_PLUS = 0x10B, 0x20B
 IMPORT_DIRECTORY = 1
+BASE_RELOCATION_DIRECTORY = 5
 
 
 class Image:
@@ -39,9 +42,13 @@ class Image:
         self.os_version = (self.u16(optional + 40), self.u16(optional + 42))
         self.subsystem_version = (self.u16(optional + 48), self.u16(optional + 50))
         self.subsystem = self.u16(optional + 68)
+        self.dll_characteristics = self.u16(optional + 70)
         directories = optional + (112 if self.magic == PE32_PLUS else 96)
         count = self.u32(directories - 4)
         self.imports_rva = self.u32(directories + 8 * IMPORT_DIRECTORY) if count > IMPORT_DIRECTORY else 0
+        self.relocations_size = (
+            self.u32(directories + 8 * BASE_RELOCATION_DIRECTORY + 4) if count > BASE_RELOCATION_DIRECTORY else 0
+        )
         table = optional + optional_size
         self.sections = [
             struct.unpack_from("<8xIIII", data, table + 40 * i) for i in range(sections)
@@ -95,6 +102,8 @@ def main():
     print("subsystem", image.subsystem)
     print("os-version %d.%d" % image.os_version)
     print("subsystem-version %d.%d" % image.subsystem_version)
+    print(f"dll-characteristics {image.dll_characteristics:#06x}")
+    print("base-relocations", 1 if image.relocations_size else 0)
     for dll, function in image.imports():
         print(f"{dll}: {function}")
 
