@@ -3,7 +3,7 @@
 # headless, without XWayland, its windows floating as on GNOME or KDE, at
 # output scale SCALE (a whole number). The program must take Qt's Wayland
 # platform (qt6-wayland; without it Qt finds no platform and aborts), show
-# its window with app id vantrel2 (its desktop entry) at the layout's client
+# its window with app id org.vantrel2.vantrel2 (its desktop entry) at the layout's client
 # size of 690 x 244 logical pixels, drawn at SCALE times that (sharp, not
 # upscaled), and end with status 0 when the compositor closes it
 # (xdg_toplevel close, as sway's kill sends), within 10 s: on Qt 6.8 a full
@@ -116,7 +116,7 @@ done
 [[ -n $shown ]] || fail "no window shown within 30 s"
 
 read -r app_id shell visible shown_width shown_height <<<"$shown"
-[[ $app_id == vantrel2 ]] || fail "the window's app id is '$app_id', not vantrel2"
+[[ $app_id == org.vantrel2.vantrel2 ]] || fail "the window's app id is '$app_id', not org.vantrel2.vantrel2"
 [[ $shell == xdg_shell && $visible == True ]] || fail "the window is '$shell', visible '$visible'"
 grep -q 'libQt6WaylandClient\.so' "/proc/$app/maps" ||
     fail "Qt's Wayland client library is not loaded"
@@ -189,4 +189,4 @@ app=''
 grep -qE 'xdg_toplevel[@#][0-9]+\.close\(\)' "$session/program.log" ||
     fail "the program ended without xdg_toplevel close"
 ((status == 0)) || fail "ended with status $status"
-echo "native Wayland, app id vantrel2, $width x $height at scale $scale, closed by the compositor, status 0"
+echo "native Wayland, app id org.vantrel2.vantrel2, $width x $height at scale $scale, closed by the compositor, status 0"
