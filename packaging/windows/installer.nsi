@@ -223,7 +223,15 @@ SectionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
+    ; MultiUser sets the folder of the kind of install; a folder given with
+    ; /D= counts for a first install.
+    StrCpy $R0 $INSTDIR
     !insertmacro MULTIUSER_INIT
+    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" InstallLocation
+    ${If} $R0 != ""
+    ${AndIf} $0 == ""
+        StrCpy $INSTDIR $R0
+    ${EndIf}
     ${If} ${Silent}
         Call CheckInstalled
         ${GetParameters} $0

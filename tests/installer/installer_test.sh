@@ -222,7 +222,6 @@ silent)
     # The program starts from the shortcut's target and shows its window.
     started=$(run "$check" start "$(winepath -w "$user_menu/$kName.lnk")")
     [[ $started == "caption=$kCaption"$'\n'"exit=0" ]] || fail "started from the shortcut:"$'\n'"$started"
-    wineserver -w
     uninstall_quietly HKCU
     left=$(changes_since "$before")
     [[ -z $left ]] || fail "the uninstall leaves, against the prefix before the install:"$'\n'"$left"
@@ -266,6 +265,11 @@ running)
     changed=$(diff <(echo "$installed") <(state)) || fail "refusing, they changed:"$'\n'"$changed"
     run "$check" close
     expect_status 0 "closing the program"
+    # One started from elsewhere (the zip's) is seen by its window.
+    run "$check" launch "$(winepath -w "$build/vantrel2.exe")"
+    run "$setup" /S
+    expect_status 4 "installing while the zip's program runs"
+    run "$check" close
     run_and_settle "$setup" /S
     expect_status 0 "installing once the program is closed"
     uninstall_quietly HKCU
