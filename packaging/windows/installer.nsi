@@ -232,8 +232,10 @@ Function .onInit
     ${AndIf} $0 == ""
         StrCpy $INSTDIR $R0
     ${EndIf}
+    ; Told at once; again before the components page if the user picks the
+    ; other kind on its page.
+    Call CheckInstalled
     ${If} ${Silent}
-        Call CheckInstalled
         ${GetParameters} $0
         ClearErrors
         ${GetOptions} $0 "/Desktop" $1
