@@ -40,9 +40,9 @@ test_packages=(
     # The release files: zips with their entries sorted and timed alike.
     strip-nondeterminism
     # The Windows build and its tests: the cross compiler, GoogleTest's
-    # sources, Wine with its own fonts, a display with a window manager
-    # (xprop waits for it), fc-list.
-    g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine x11-utils fontconfig
+    # sources, the installer's maker (NSIS), Wine with its own fonts, a
+    # display with a window manager (xprop waits for it), fc-list.
+    g++-mingw-w64-x86-64-posix googletest nsis wine wine64 fonts-wine x11-utils fontconfig
     # The page (scripts/web.sh): Emscripten, and Chromium for its tests.
     emscripten chromium
 )

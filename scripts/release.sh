@@ -62,6 +62,7 @@ cpack -G ZIP --config "$web/CPackConfig.cmake" -B "$web/package"
 files=(
     "$linux"/package/vantrel2_*.deb
     "$windows"/package/vantrel2-*-win64.zip
+    "$windows"/vantrel2-*-setup.exe
     "$web"/vantrel2.html
     "$web"/package/vantrel2-*-web.zip
 )

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program with MinGW-w64 in build/windows: one
-# self-contained build/windows/vantrel2.exe, and
-# build/windows/vantrel2-1.03.0001-win64.zip holding it.
+# self-contained build/windows/vantrel2.exe,
+# build/windows/vantrel2-1.03.0001-win64.zip holding it, and its installer
+# build/windows/vantrel2-1.03.0001-setup.exe (made with NSIS).
 #
-#   scripts/windows.sh         the program and the zip
+#   scripts/windows.sh         the program, the zip and the installer
 #   scripts/windows.sh test    that, plus the Windows tests, run under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
