@@ -227,7 +227,8 @@ silent)
     [[ -z $left ]] || fail "the uninstall leaves, against the prefix before the install:"$'\n'"$left"
     # The uninstaller's temporary copy goes at the next restart.
     run_and_settle wineboot -r
-    [[ -z $(find "$profile/Temp" "$users" -name 'Un*.exe') ]] || fail "the uninstaller's copy outlives a restart"
+    # The profile's Temp is Temp (Wine 8) or AppData/Local/Temp (Wine 10).
+    [[ -z $(find "$users" -name 'Un*.exe') ]] || fail "the uninstaller's copy outlives a restart"
     ;;
 upgrade)
     before=$(state)

@@ -14,10 +14,12 @@ import re
 import sys
 
 # Keys that Wine itself writes anew whenever its desktop starts on a display:
-# the display adapters and the monitors, with the time of writing.
-kVolatile = (
-    "System\\\\CurrentControlSet\\\\Control\\\\Class\\\\{4D36E968-E325-11CE-BFC1-08002BE10318}",
-    "System\\\\CurrentControlSet\\\\Control\\\\Class\\\\{4D36E96E-E325-11CE-BFC1-08002BE10318}",
+# the display adapters and the monitors, with the time of writing; Wine 8
+# writes them under CurrentControlSet, Wine 10 under ControlSet001.
+kVolatile = tuple(
+    f"System\\\\{control_set}\\\\Control\\\\Class\\\\{{{device_class}}}"
+    for control_set in ("CurrentControlSet", "ControlSet001")
+    for device_class in ("4D36E968-E325-11CE-BFC1-08002BE10318", "4D36E96E-E325-11CE-BFC1-08002BE10318")
 )
 
 
