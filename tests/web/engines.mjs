@@ -62,6 +62,10 @@ class ChromiumPage {
     }
     goto(url) { return this.raw.goto(url); }
     evaluate(fn, arg) { return this.raw.evaluate(fn, arg); }
+    // A script's text (statements, then an expression whose value, a
+    // promise waited for, comes back), run as the engine's own tools run
+    // theirs: outside the page's Content-Security-Policy.
+    evaluateScript(setup, expression) { return this.raw.evaluate(`${setup};\n${expression}`); }
     waitForFunction(fn, arg) { return this.raw.waitForFunction(fn, arg, { timeout: 0 }); }
     click(selector) { return this.raw.click(selector); }
     clickAt(x, y) { return this.raw.mouse.click(x, y); }
@@ -138,9 +142,9 @@ class FirefoxPage {
         this.keyboard = {
             async press(key) {
                 const parts = key.split("+");
-                const last = parts.pop() === "Space" ? " " : key.split("+").pop();
+                const last = parts.pop();
                 for (const modifier of parts) await keyboard.down(modifier);
-                await keyboard.press(last === " " ? "Space" : last);
+                await keyboard.press(last === "Space" ? " " : last);
                 for (const modifier of parts.reverse()) await keyboard.up(modifier);
             },
             type: (text) => keyboard.type(text),
@@ -151,6 +155,7 @@ class FirefoxPage {
     }
     goto(url) { return this.raw.goto(url); }
     evaluate(fn, arg) { return this.raw.evaluate(fn, arg); }
+    evaluateScript(setup, expression) { return this.raw.evaluate(`${setup};\n${expression}`); }
     waitForFunction(fn, arg) { return this.raw.waitForFunction(fn, { timeout: 0 }, arg); }
     click(selector) { return this.raw.click(selector); }
     clickAt(x, y) { return this.raw.mouse.click(x, y); }
@@ -307,10 +312,19 @@ class WebKitPage {
                 return result.value;
             });
     }
-    // Asks again a frame later until the function holds.
+    // The text becomes the body of WebDriver's script function, which the
+    // page's policy does not govern (an eval inside it would be).
+    evaluateScript(setup, expression) {
+        return this.session.send("POST", "/execute/async", {
+            script: `const done = arguments[arguments.length - 1];\n${setup};
+                Promise.resolve(${expression}).then(done, (e) => done({ error: String(e) }));`,
+            args: [] });
+    }
+    // Asks again, once the page has run its next task, until the function
+    // holds (not a frame later: a case may have stopped the frames).
     async waitForFunction(fn, arg) {
         while (!(await this.evaluate(fn, arg))) {
-            await this.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+            await this.evaluate(() => new Promise((done) => setTimeout(done, 0)));
         }
     }
     async click(selector) {
@@ -332,9 +346,11 @@ class WebKitPage {
     async collectTrouble() {
         this.trouble.push(...await this.evaluate(() => window.vantrel2Trouble ?? []));
     }
+    // The session stays for the next page (a MiniBrowser takes a while to
+    // start); that page loads afresh.
     async close() {
         await this.collectTrouble();
-        await this.session.send("DELETE", "");
+        await this.session.send("POST", "/url", { url: "about:blank" });
         rmSync(this.scratch, { recursive: true, force: true });
     }
 }
@@ -342,7 +358,10 @@ class WebKitPage {
 async function webkit() {
     const xvfb = await startXvfb();
     const port = await freePort();
-    const driver = spawn(process.env.VANTREL2_WEBKITWEBDRIVER ?? "WebKitWebDriver", [`--port=${port}`],
+    const driver = spawn(process.env.VANTREL2_WEBKITWEBDRIVER ?? "WebKitWebDriver", [`--port=${port}`,
+        // A case that failed before closing its page leaves its session:
+        // the next one takes its place.
+        "--replace-on-new-session"],
         { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, DISPLAY: xvfb.display } });
     // Whatever way this process ends, the display and the driver end too.
     process.on("exit", () => {
@@ -358,18 +377,11 @@ async function webkit() {
         await new Promise((resume) => setTimeout(resume, 50));
     }
     const browser = miniBrowser();
+    let session = null;
     return {
         name: "webkit",
         async newPage(pageUrl, { viewport, initScript, pagePath } = {}) {
-            const response = await fetch(`${base}/session`, {
-                method: "POST",
-                headers: { "content-type": "application/json" },
-                body: JSON.stringify({ capabilities: { alwaysMatch: {
-                    "webkitgtk:browserOptions": { binary: browser, args: ["--automation"] } } } }),
-            });
-            const { value } = await response.json();
-            if (!response.ok) throw new Error(`WebDriver session: ${value.message}`);
-            const session = new WebDriverSession(base, value.sessionId);
+            session ??= await newSession();
             const page = new WebKitPage(session, pageUrl);
             page.scratch = mkdtempSync(join(tmpdir(), "vantrel2-webkit-"));
             page.copyUrl = pathToFileURL(instrumentedCopy(pagePath, page.scratch, initScript)).href;
@@ -377,10 +389,22 @@ async function webkit() {
             return page;
         },
         async close() {
+            if (session) await session.send("DELETE", "").catch(() => {});
             driver.kill();
             xvfb.process.kill();
         },
     };
+    async function newSession() {
+        const response = await fetch(`${base}/session`, {
+            method: "POST",
+            headers: { "content-type": "application/json" },
+            body: JSON.stringify({ capabilities: { alwaysMatch: {
+                "webkitgtk:browserOptions": { binary: browser, args: ["--automation"] } } } }),
+        });
+        const { value } = await response.json();
+        if (!response.ok) throw new Error(`WebDriver session: ${value.message}`);
+        return new WebDriverSession(base, value.sessionId);
+    }
 }
 
 // WebDriver sizes the whole window: the viewport is found by trying.

@@ -8,7 +8,8 @@
 //
 // E is chromium, firefox or webkit; without it, all three in turn.
 import { execFileSync } from "node:child_process";
-import { statSync } from "node:fs";
+import { readFileSync, statSync } from "node:fs";
+import { createRequire } from "node:module";
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -21,6 +22,7 @@ const engines = engineArg ? [engineArg.slice("--engine=".length)] : kEngines;
 const pagePath = resolve(plain[0] ?? "build/web/vantrel2.html");
 const only = plain[1] ?? "";
 const pageUrl = pathToFileURL(pagePath).href;
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
 const kCaption = "Vantrel2-Korimbo配套软件-Zelvik";
 const kBoxCaptions = [
@@ -86,7 +88,9 @@ const messageShows = (page) => page.evaluate(() => {
     return message.open && message.getBoundingClientRect().width > 0;
 });
 const focused = (page) => page.evaluate(() => document.activeElement?.id ?? "");
-const scriptDraws = (page, draws) => page.evaluate((values) => window.scriptDraws(values), draws);
+// As text, so that a NaN crosses WebDriver's JSON unchanged.
+const scriptDraws = (page, draws) =>
+    page.evaluate((values) => window.scriptDraws(values.map(Number)), draws.map(String));
 
 async function tick(page, k) {
     await page.click(box(k));
@@ -412,8 +416,9 @@ const cases = [
             return { overflowX: style.overflowX, overflowY: style.overflowY, resize: style.resize,
                 wraps: e.scrollWidth <= e.clientWidth, bars: e.offsetWidth - e.clientWidth - 4 };
         });
-        expectEqual(JSON.stringify(shape), JSON.stringify(
-            { overflowX: "hidden", overflowY: "hidden", resize: "none", wraps: true, bars: 0 }), "Text2");
+        // Key by key: WebDriver hands objects back in an order of its own.
+        const want = { overflowX: "hidden", overflowY: "hidden", resize: "none", wraps: true, bars: 0 };
+        for (const [key, expected] of Object.entries(want)) expectEqual(shape[key], expected, `Text2 ${key}`);
         for (const selector of ["#Text3", "#Text2", slot(0), slot(60)]) {
             expectEqual(await page.evaluate((s) => document.querySelector(s).maxLength, selector), -1, `${selector} has no limit`);
         }
@@ -665,6 +670,26 @@ const cases = [
         expectEqual(await value(page, "#Text2"), "红色的椅子", "a press under the policy");
     }],
 
+    // axe-core's WCAG 2.0 to 2.2 A and AA rules and its best practices, at a
+    // desktop's size and, where the engine can make one, a phone's. The
+    // slots' contrast, black on black beneath Frame6, is what axe cannot
+    // judge ("incomplete"), never a violation.
+    ["axe-core: no violation at a desktop's and a phone's size", ownPage(async ({ engine }) => {
+        const trouble = [];
+        const sizes = [{ width: 1024, height: 768 }];
+        if (canEmulatePhone(engine.name)) sizes.push({ width: 360, height: 740 });
+        for (const viewport of sizes) {
+            const page = await openPage(engine, viewport);
+            const found = await page.evaluateScript(axeSource, `
+                axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a",
+                    "wcag21aa", "wcag22aa", "best-practice"] }, resultTypes: ["violations"] })
+                    .then((r) => r.violations.map((v) => v.id + " (" + v.nodes.length + ")"))`);
+            expectEqual(found.join(", "), "", `violations at ${viewport.width} px`);
+            trouble.push(...await troubleOf(page));
+        }
+        return trouble;
+    })],
+
     ["the file: one page, at most 300 KB", async () => {
         const size = statSync(pagePath).size;
         expect(size <= 300 * 1024, `${size} bytes`);
@@ -692,7 +717,12 @@ for (const name of engines) {
                     trouble = await body({ engine });
                 } else {
                     const page = await openPage(engine);
-                    await body({ page, engine });
+                    try {
+                        await body({ page, engine });
+                    } catch (error) {
+                        await page.close().catch(() => {});
+                        throw error;
+                    }
                     trouble = await troubleOf(page);
                 }
                 expect(trouble.length === 0, trouble.join("; "));
