@@ -407,17 +407,29 @@ async function webkit() {
     }
 }
 
-// WebDriver sizes the whole window: the viewport is found by trying.
+// WebDriver sizes the whole window: the viewport is found by trying. The X
+// server, with no window manager, resizes when it gets to it: the viewport
+// is read once it stays the same from one frame to the next.
 WebKitPage.prototype.resize = async function resize({ width, height }) {
     await this.session.send("POST", "/url", { url: "about:blank" });
+    const settled = async () => {
+        let last = [];
+        for (;;) {
+            const now = await this.evaluate(() => new Promise((done) =>
+                requestAnimationFrame(() => done([innerWidth, innerHeight]))));
+            if (now[0] === last[0] && now[1] === last[1]) return now;
+            last = now;
+        }
+    };
+    let inner = await settled();
     let rect = { width, height };
-    for (let round = 0; round < 3; ++round) {
-        await this.session.send("POST", "/window/rect", rect);
-        const inner = await this.evaluate(() => [innerWidth, innerHeight]);
+    for (let round = 0; round < 4; ++round) {
         if (inner[0] === width && inner[1] === height) return;
-        rect = { width: rect.width + width - inner[0], height: rect.height + height - inner[1] };
+        if (round > 0) rect = { width: rect.width + width - inner[0], height: rect.height + height - inner[1] };
+        await this.session.send("POST", "/window/rect", rect);
+        inner = await settled();
     }
-    throw new Error(`WebKit: no ${width}×${height} viewport`);
+    throw new Error(`WebKit: no ${width}×${height} viewport (${inner.join("×")})`);
 };
 
 export async function openEngine(name) {
