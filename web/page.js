@@ -69,10 +69,14 @@
     const start = async () => {
         if (started) return;
         started = true;
-        const text = atob(byId("wasm").textContent);
-        const wasmBinary = new Uint8Array(text.length);
-        for (let i = 0; i < text.length; ++i) wasmBinary[i] = text.charCodeAt(i);
-        await nextTask();
+        // The bytes in slices of 12 KB, each in a task of its own.
+        const base64 = byId("wasm").textContent.trim();
+        const wasmBinary = new Uint8Array((base64.length / 4) * 3 - (base64.match(/=*$/)[0].length));
+        for (let at = 0, out = 0; at < base64.length; at += 16384) {
+            const text = atob(base64.slice(at, at + 16384));
+            for (let i = 0; i < text.length; ++i) wasmBinary[out++] = text.charCodeAt(i);
+            await nextTask();
+        }
         const script = document.createElement("script");
         script.textContent = byId("module").textContent;
         document.head.appendChild(script);
