@@ -389,7 +389,12 @@ const cases = [
         await page.click(box(7));
         await typeProduct(page, "笔");
         await page.click("#faming");
-        await page.waitForFunction(() => document.getElementById("Text2").value !== "");
+        // Asked in the page after every task: this page draws no frames,
+        // and a wait that polls by frames would never ask again.
+        await page.evaluate(() => new Promise((done) => {
+            const look = () => (document.getElementById("Text2").value !== "" ? done() : setTimeout(look, 0));
+            look();
+        }));
         expect(/^.{1,2}色的笔$/u.test(await value(page, "#Text2")), "composed once ready");
         // This page has no frames: the trouble is asked for without one.
         const trouble = page.trouble;
