@@ -43,8 +43,10 @@ test_packages=(
     # sources, the installer's maker (NSIS), Wine with its own fonts, a
     # display with a window manager (xprop waits for it), fc-list.
     g++-mingw-w64-x86-64-posix googletest nsis wine wine64 fonts-wine x11-utils fontconfig
-    # The page (scripts/web.sh): Emscripten, and Chromium for its tests.
-    emscripten chromium
+    # The page (scripts/web.sh): Emscripten, and the three engines of its
+    # tests: Chromium, Firefox ESR, and WebKitGTK's WebDriver (with the
+    # library's MiniBrowser), which runs on an Xvfb display.
+    emscripten chromium firefox-esr webkit2gtk-driver
 )
 
 # Debian's archive keys (trixie's among them) check what debootstrap fetches.

@@ -1,53 +1,46 @@
 // What the static page lacks of the desktop window: the composer behind
-// faming, the tab cycle that never leaves the window, Enter and Escape that
-// start nothing, the message box of a failed press, and scaling down to a
-// screen narrower than the window. Every rule of the program lives in the
-// module; this only draws and forwards.
+// faming, the tab cycle that never leaves the window, a focus that a click
+// beside the controls does not take away, Enter and Escape that start
+// nothing, and the message box of a failed press. Every rule of the program
+// lives in the module; this only draws and forwards.
 "use strict";
 (() => {
     const main = document.getElementById("main");
     const byId = (id) => document.getElementById(id);
 
-    // A viewport narrower than the window scales the whole window to its
-    // width, never reflowing it; a wider one leaves it at the top left.
-    // The window's width from the page's style, not from a layout forced
-    // before the first paint.
-    const width = parseFloat(main.dataset.width);
-    const fit = () => {
-        const scale = window.innerWidth > 0 ? Math.min(1, window.innerWidth / width) : 1;
-        main.style.transform = scale < 1 ? `scale(${scale})` : "";
-    };
-    fit();
-    window.addEventListener("resize", fit);
+    // The controls in the document's order, which is the tab order: Text3,
+    // faming, Text2, the boxes, then the word slots, unseen.
+    const stops = Array.from(main.querySelectorAll("input,textarea,button"));
 
-    // A word slot is kept from screen readers, as on the desktop, except
-    // while it has the focus: then it is told, as 词槽 i, so that the focus
-    // is never on nothing.
-    const reveal = (element) => {
-        if (element.classList.contains("slot")) element.removeAttribute("aria-hidden");
-    };
-    main.addEventListener("focusin", (event) => reveal(event.target));
-    main.addEventListener("focusout", (event) => {
-        if (event.target.classList.contains("slot")) event.target.setAttribute("aria-hidden", "true");
-    });
+    // Tab whatever the engine calls it: WebKitGTK reports Shift+Tab with
+    // key "Unidentified", and only code or keyCode say that it is Tab.
+    const isTab = (event) => event.key === "Tab" || event.code === "Tab" || event.keyCode === 9;
 
-    // Tab and Shift+Tab go round the controls in the order of their tab
-    // index (the word slots included, unseen), and never leave the window.
-    const stops = Array.from(main.querySelectorAll("[tabindex]"))
-        .filter((element) => element.tabIndex > 0)
-        .sort((a, b) => a.tabIndex - b.tabIndex);
-    main.addEventListener("keydown", (event) => {
-        if (event.key === "Tab" && !event.altKey && !event.ctrlKey && !event.metaKey) {
+    // Tab and Shift+Tab go round the stops and never leave the window.
+    document.addEventListener("keydown", (event) => {
+        if (isTab(event) && !event.altKey && !event.ctrlKey && !event.metaKey) {
+            if (byId("message").open) return;
             const at = stops.indexOf(document.activeElement);
             const step = event.shiftKey ? -1 : 1;
             const next = at < 0 ? 0 : (at + step + stops.length) % stops.length;
             event.preventDefault();
-            reveal(stops[next]);
             stops[next].focus({ preventScroll: true });
         } else if (event.key === "Enter" && event.target.id === "faming") {
             // faming is not the default button: Enter does not press it.
             event.preventDefault();
         }
+    });
+
+    // A press on anything that is not a control (the background, a frame, a
+    // caption) leaves the focus where it was, as in the desktop window. A
+    // box's caption ticks its box and gives it the focus, as the box itself.
+    document.addEventListener("mousedown", (event) => {
+        if (byId("message").open) return;
+        const target = event.target instanceof Element ? event.target : null;
+        if (target?.closest("input,textarea,button")) return;
+        event.preventDefault();
+        const box = target?.closest("label")?.querySelector("input");
+        if (box) box.focus({ preventScroll: true });
     });
 
     const message = byId("message");
@@ -63,31 +56,43 @@
         slots: Array.from({ length: 61 }, (_, i) => byId(`Text1(${i})`)),
     };
 
-    // The module, started once the window has been drawn: its script waits
-    // in the page as text until then. A press that comes before it is ready
-    // starts it at once and runs as soon as it is.
+    // The module, started once the window has been drawn: its loader and
+    // its WebAssembly wait in the page as text until then. The start runs
+    // in short tasks, one after the other (the bytes, the loader, then the
+    // compilation, which the engine does aside), so that no single one
+    // keeps a key or a click waiting. A press that comes before the module
+    // is ready starts it at once and runs as soon as it is.
     let module = null;
     let started = false;
     const waiting = [];
-    const start = () => {
+    const nextTask = () => new Promise((resume) => setTimeout(resume, 0));
+    const start = async () => {
         if (started) return;
         started = true;
+        // The bytes in slices of 12 KB, each in a task of its own.
+        const base64 = byId("wasm").textContent.trim();
+        const wasmBinary = new Uint8Array((base64.length / 4) * 3 - (base64.match(/=*$/)[0].length));
+        for (let at = 0, out = 0; at < base64.length; at += 16384) {
+            const text = atob(base64.slice(at, at + 16384));
+            for (let i = 0; i < text.length; ++i) wasmBinary[out++] = text.charCodeAt(i);
+            await nextTask();
+        }
         const script = document.createElement("script");
         script.textContent = byId("module").textContent;
         document.head.appendChild(script);
-        Vantrel2Module().then((instance) => {
-            instance.vantrel2Fields = fields;
-            instance.vantrel2ShowFailure = showFailure;
-            module = instance;
-            for (const press of waiting.splice(0)) press();
-            // A test that defined this hook before the page's scripts ran
-            // scripts the next draws, as the desktop window tests do.
-            if (typeof window.vantrel2TestHook === "function") {
-                window.vantrel2TestHook({
-                    scriptDraws: (values) => values.forEach((u) => module._vantrel2_script_draw(u)),
-                });
-            }
-        });
+        await nextTask();
+        const instance = await Vantrel2Module({ wasmBinary });
+        instance.vantrel2Fields = fields;
+        instance.vantrel2ShowFailure = showFailure;
+        module = instance;
+        for (const press of waiting.splice(0)) press();
+        // A test that defined this hook before the page's scripts ran
+        // scripts the next draws, as the desktop window tests do.
+        if (typeof window.vantrel2TestHook === "function") {
+            window.vantrel2TestHook({
+                scriptDraws: (values) => values.forEach((u) => module._vantrel2_script_draw(u)),
+            });
+        }
     };
     byId("faming").addEventListener("click", () => {
         if (module) {

@@ -1,19 +1,28 @@
-// The page in headless Chromium, driven with real clicks and keys: one table
-// of cases, each on a fresh page opened from file://. Around every case:
-// no page error, nothing written to the console as an error, and no request
-// but the page itself.
+// The page in Chromium, Firefox ESR and WebKitGTK (engines.mjs), driven
+// with real clicks and keys: one table of cases, each on a fresh page opened
+// from file://, in each engine. Around every case: no page error, nothing
+// written to the console as an error or a warning, no request but the page
+// itself, and no breach of the page's Content-Security-Policy.
 //
-//   node tests/web/page_test.mjs build/web/vantrel2.html [NAME-SUBSTRING]
+//   node tests/web/page_test.mjs build/web/vantrel2.html [--engine=E] [NAME-SUBSTRING]
+//
+// E is chromium, firefox or webkit; without it, all three in turn.
 import { execFileSync } from "node:child_process";
-import { statSync } from "node:fs";
+import { readFileSync, statSync } from "node:fs";
+import { createRequire } from "node:module";
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { launch } from "./chromium.mjs";
+import { kEngines, openEngine } from "./engines.mjs";
 
-const pagePath = resolve(process.argv[2] ?? "build/web/vantrel2.html");
-const only = process.argv[3] ?? "";
+const args = process.argv.slice(2);
+const engineArg = args.find((a) => a.startsWith("--engine="));
+const plain = args.filter((a) => !a.startsWith("--engine="));
+const engines = engineArg ? [engineArg.slice("--engine=".length)] : kEngines;
+const pagePath = resolve(plain[0] ?? "build/web/vantrel2.html");
+const only = plain[1] ?? "";
 const pageUrl = pathToFileURL(pagePath).href;
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
 const kCaption = "Vantrel2-Korimbo配套软件-Zelvik";
 const kBoxCaptions = [
@@ -37,51 +46,55 @@ const expectEqual = (actual, expected, what) => {
     }
 };
 
-// Every case gets a page whose hook scripts the next draws.
-async function openPage(browser, viewport = { width: 800, height: 400 }) {
-    const context = await browser.newContext({ viewport });
-    const page = await context.newPage();
-    const trouble = [];
-    page.on("pageerror", (error) => trouble.push(`page error: ${error.message}`));
-    page.on("console", (message) => {
-        if (message.type() === "error" || message.type() === "warning") {
-            trouble.push(`console ${message.type()}: ${message.text()}`);
-        }
-    });
-    page.on("request", (request) => {
-        if (request.url() !== pageUrl && !request.url().startsWith("data:")) {
-            trouble.push(`request: ${request.url()}`);
-        }
-    });
-    await page.addInitScript(() => {
-        window.vantrel2TestHook = (hook) => {
-            window.scriptDraws = hook.scriptDraws;
-        };
-    });
+// Every case gets a page whose hook scripts the next draws, once the
+// module is ready.
+async function openPage(engine, viewport = { width: 800, height: 400 }, initScript = undefined) {
+    const page = await engine.newPage(pageUrl, { viewport, initScript, pagePath });
     await page.goto(pageUrl);
-    await page.waitForFunction(() => typeof window.scriptDraws === "function");
-    return { context, page, trouble };
+    if (!initScript) await page.waitForFunction(() => typeof window.scriptDraws === "function");
+    return page;
 }
 
-// A screenshot of the locator once the page has settled: two shots in a row
-// alike (a glyph that a fallback face draws late repaints a moment after).
-async function settledShot(locator) {
-    let shot = await locator.screenshot();
+// What the page did wrong around a case: the engine's trouble and the
+// policy's violations.
+async function troubleOf(page) {
+    // What a case's last step set off comes out by the next frame.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const violations = await page.evaluate(() => window.vantrel2Violations ?? []);
+    await page.close();
+    return [...page.trouble, ...violations.map((v) => `policy violated: ${v}`)];
+}
+
+// A screenshot of the element once the page has settled: two shots in a
+// row alike (a glyph that a fallback face draws late repaints a moment
+// after).
+async function settledShot(page, selector) {
+    let shot = await page.shot(selector);
     for (let tries = 0; tries < 20; ++tries) {
-        const next = await locator.screenshot();
+        const next = await page.shot(selector);
         if (next.equals(shot)) return shot;
         shot = next;
     }
     throw new Error("the page never settled for a screenshot");
 }
 
-const value = (page, selector) => page.$eval(selector, (element) => element.value);
+const value = (page, selector) => page.evaluate((s) => document.querySelector(s).value, selector);
+const isChecked = (page, selector) => page.evaluate((s) => document.querySelector(s).checked, selector);
+const textOf = (page, selector) => page.evaluate((s) => document.querySelector(s).textContent, selector);
+const attribute = (page, selector, name) =>
+    page.evaluate(([s, n]) => document.querySelector(s).getAttribute(n), [selector, name]);
+const messageShows = (page) => page.evaluate(() => {
+    const message = document.getElementById("message");
+    return message.open && message.getBoundingClientRect().width > 0;
+});
 const focused = (page) => page.evaluate(() => document.activeElement?.id ?? "");
-const scriptDraws = (page, draws) => page.evaluate((values) => window.scriptDraws(values), draws);
+// As text, so that a NaN crosses WebDriver's JSON unchanged.
+const scriptDraws = (page, draws) =>
+    page.evaluate((values) => window.scriptDraws(values.map(Number)), draws.map(String));
 
 async function tick(page, k) {
     await page.click(box(k));
-    expect(await page.isChecked(box(k)), `Check${k} ticked`);
+    expect(await isChecked(page, box(k)), `Check${k} ticked`);
 }
 
 async function typeProduct(page, text) {
@@ -174,18 +187,64 @@ async function accessibleNodes(page) {
 // A case that opens its own page (another viewport) and gives back what
 // went wrong around it.
 const ownPage = (body) => Object.assign(body, { ownPage: true });
+// A case that only one engine can run; the case says why.
+const chromiumOnly = (body) => Object.assign(body, { onlyIn: "chromium" });
+// A case at a phone's width. WebKitGTK's MiniBrowser, the only browser that
+// WebKitWebDriver drives, keeps its window at least 447 px wide (its tool
+// bar), so its viewport cannot be a phone's.
+const phoneCase = (body) => Object.assign(ownPage(body), { phone: true });
+const canEmulatePhone = (engine) => engine !== "webkit";
+const kPhones = [320, 360, 412];
+
+// What a phone-sized page shows, measured inside it: the controls from top
+// to bottom, their boxes, their touch targets (a box's is its label: a tap
+// on the caption ticks it), the size of every text drawn, the colours, and
+// how much of any slot lies outside Frame6.
+function phoneLayout() {
+    const rectOf = (e) => e.getBoundingClientRect().toJSON();
+    const controls = [...document.querySelectorAll("#main input:not(.slot), #main textarea, #main button")];
+    const order = [...controls].sort((a, b) => rectOf(a).top - rectOf(b).top || rectOf(a).left - rectOf(b).left)
+        .map((e) => e.id);
+    const rects = {};
+    const targets = {};
+    for (const e of controls) {
+        const target = e.type === "checkbox" ? e.closest("label") : e;
+        rects[e.id] = rectOf(target);
+        targets[e.id] = { width: rects[e.id].width, height: rects[e.id].height };
+    }
+    for (const frame of document.querySelectorAll(".frame")) rects[frame.id] = rectOf(frame);
+    const texts = [];
+    const walker = document.createTreeWalker(document.getElementById("main"), NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const parent = node.parentElement;
+        if (!node.textContent.trim() || parent.closest(".unseen")) continue;
+        texts.push([node.textContent.trim(), parseFloat(getComputedStyle(parent).fontSize)]);
+    }
+    for (const e of controls) texts.push([e.id, parseFloat(getComputedStyle(e).fontSize)]);
+    const frame6 = rectOf(document.getElementById("Frame6"));
+    const slotsSeen = [...document.querySelectorAll(".slot")].filter((e) => {
+        const r = rectOf(e);
+        return r.left < frame6.left || r.right > frame6.right || r.top < frame6.top || r.bottom > frame6.bottom;
+    }).length;
+    return {
+        order, rects, targets, texts, slotsSeen,
+        scrollWidth: document.scrollingElement.scrollWidth,
+        colours: [getComputedStyle(document.body).backgroundColor,
+            getComputedStyle(document.getElementById("Frame6-caption")).color],
+    };
+}
 
 const cases = [
     ["start state and caption", async ({ page }) => {
-        expectEqual(await page.title(), kCaption, "title");
-        expectEqual(await page.getAttribute("html", "lang"), "zh-CN", "language");
+        expectEqual(await page.evaluate(() => document.title), kCaption, "title");
+        expectEqual(await attribute(page, "html", "lang"), "zh-CN", "language");
         expectEqual(await page.evaluate(() => document.characterSet), "UTF-8", "character set");
         expectEqual(await focused(page), "Text3", "focus at start");
-        for (let k = 1; k <= 20; ++k) expect(!(await page.isChecked(box(k))), `Check${k} unticked`);
+        for (let k = 1; k <= 20; ++k) expect(!(await isChecked(page, box(k))), `Check${k} unticked`);
         expectEqual(await value(page, "#Text3"), "", "Text3");
         expectEqual(await value(page, "#Text2"), "", "Text2");
         for (let i = 0; i <= 60; ++i) expectEqual(await value(page, slot(i)), "", `slot ${i}`);
-        const icon = await page.getAttribute("link[rel=icon]", "href");
+        const icon = await attribute(page, "link[rel=icon]", "href");
         expect(icon.startsWith("data:image/png;base64,"), "the favicon is inside the page");
         // The caret stands in Text3: typing goes there.
         await page.keyboard.type("笔");
@@ -212,7 +271,7 @@ const cases = [
                 })
                 // A box is its label: the tick and the caption together.
                 : await placeInTwips(page, id.startsWith("Check")
-                    ? await page.$eval(`#${id}`, (e) => (e.parentElement.id ||= `${e.id}-label`))
+                    ? `${id}-label`
                     : id);
             expectEqual(JSON.stringify(got), JSON.stringify(want), `place of ${id}`);
         }
@@ -231,8 +290,8 @@ const cases = [
         expectEqual(JSON.stringify(colours), JSON.stringify([
             "rgb(0, 192, 192)", "rgb(0, 192, 192)", "rgb(0, 192, 192)", "rgb(0, 0, 0)",
             "rgb(0, 0, 128)", "rgb(0, 0, 128)", "rgb(0, 0, 0)"]), "colours");
-        const frameFont = await page.$eval("#Frame6-caption", (e) => {
-            const style = getComputedStyle(e);
+        const frameFont = await page.evaluate(() => {
+            const style = getComputedStyle(document.getElementById("Frame6-caption"));
             return [style.fontWeight, style.fontSize, style.fontFamily];
         });
         expectEqual(frameFont[0], "700", "frame font weight");
@@ -249,7 +308,7 @@ const cases = [
         expectEqual(await value(page, "#Text2"), c.expected, "Text2");
         // The run changed no box and not the product.
         for (let k = 1; k <= 20; ++k) {
-            expectEqual(await page.isChecked(box(k)), c.ticked.includes(k), `Check${k}`);
+            expectEqual(await isChecked(page, box(k)), c.ticked.includes(k), `Check${k}`);
         }
         expectEqual(await value(page, "#Text3"), c.product, "Text3");
     }]),
@@ -291,7 +350,7 @@ const cases = [
     ["Space presses faming and ticks the focused box", async ({ page }) => {
         await page.focus(box(7));
         await page.keyboard.press("Space");
-        expect(await page.isChecked(box(7)), "Space ticked Check7");
+        expect(await isChecked(page, box(7)), "Space ticked Check7");
         await typeProduct(page, "椅子");
         await scriptDraws(page, [pick(0, 14)]);
         await page.focus("#faming");
@@ -299,7 +358,7 @@ const cases = [
         expectEqual(await value(page, "#Text2"), "红色的椅子", "Text2 after Space on faming");
         await page.focus(box(7));
         await page.keyboard.press("Space");
-        expect(!(await page.isChecked(box(7))), "Space unticked Check7");
+        expect(!(await isChecked(page, box(7))), "Space unticked Check7");
     }],
 
     ...kKeysThatStartNothing.map((c) => [`${c.name} starts nothing`, async ({ page }) => {
@@ -308,36 +367,38 @@ const cases = [
         await page.focus(c.on);
         await page.keyboard.press(c.key);
         expectEqual(await value(page, "#Text2"), "", "Text2");
-        expect(await page.isChecked(box(7)), "Check7 still ticked");
-        expect(!(await page.isVisible("#message")), "no message");
+        expect(await isChecked(page, box(7)), "Check7 still ticked");
+        expect(!(await messageShows(page)), "no message");
     }]),
 
     ["a click on a box's caption ticks it", async ({ page }) => {
-        await page.click(`text=${kBoxCaptions[6]}`);
-        expect(await page.isChecked(box(7)), "Check7 ticked by its caption");
-        await page.click(`text=${kBoxCaptions[6]}`);
-        expect(!(await page.isChecked(box(7))), "Check7 unticked by its caption");
+        await page.click("#Check7-label > span");
+        expect(await isChecked(page, box(7)), "Check7 ticked by its caption");
+        await page.click("#Check7-label > span");
+        expect(!(await isChecked(page, box(7))), "Check7 unticked by its caption");
     }],
 
     // The module starts after the first frame; a press that comes sooner
     // (here: no frame is ever drawn for it) starts it and runs once it is
     // ready.
-    ["a press before the module is ready", ownPage(async ({ browser }) => {
-        const context = await browser.newContext();
-        const page = await context.newPage();
-        const trouble = [];
-        page.on("pageerror", (error) => trouble.push(`page error: ${error.message}`));
-        await page.addInitScript(() => {
+    ["a press before the module is ready", ownPage(async ({ engine }) => {
+        const page = await openPage(engine, undefined, () => {
             window.requestAnimationFrame = () => 0;
         });
-        await page.goto(pageUrl);
         expectEqual(await page.evaluate(() => typeof window.Vantrel2Module), "undefined", "module not started");
         await page.click(box(7));
         await typeProduct(page, "笔");
         await page.click("#faming");
-        await page.waitForFunction(() => document.getElementById("Text2").value !== "");
+        // Asked in the page after every task: this page draws no frames,
+        // and a wait that polls by frames would never ask again.
+        await page.evaluate(() => new Promise((done) => {
+            const look = () => (document.getElementById("Text2").value !== "" ? done() : setTimeout(look, 0));
+            look();
+        }));
         expect(/^.{1,2}色的笔$/u.test(await value(page, "#Text2")), "composed once ready");
-        await context.close();
+        // This page has no frames: the trouble is asked for without one.
+        const trouble = page.trouble;
+        await page.close();
         return trouble;
     })],
 
@@ -354,15 +415,17 @@ const cases = [
 
     ["Text2 wraps, shows no scroll bars; no field has a length limit", async ({ page }) => {
         await paste(page, "#Text2", "很长的结果".repeat(400));
-        const shape = await page.$eval("#Text2", (e) => {
+        const shape = await page.evaluate(() => {
+            const e = document.getElementById("Text2");
             const style = getComputedStyle(e);
             return { overflowX: style.overflowX, overflowY: style.overflowY, resize: style.resize,
                 wraps: e.scrollWidth <= e.clientWidth, bars: e.offsetWidth - e.clientWidth - 4 };
         });
-        expectEqual(JSON.stringify(shape), JSON.stringify(
-            { overflowX: "hidden", overflowY: "hidden", resize: "none", wraps: true, bars: 0 }), "Text2");
+        // Key by key: WebDriver hands objects back in an order of its own.
+        const want = { overflowX: "hidden", overflowY: "hidden", resize: "none", wraps: true, bars: 0 };
+        for (const [key, expected] of Object.entries(want)) expectEqual(shape[key], expected, `Text2 ${key}`);
         for (const selector of ["#Text3", "#Text2", slot(0), slot(60)]) {
-            expectEqual(await page.$eval(selector, (e) => e.maxLength), -1, `${selector} has no limit`);
+            expectEqual(await page.evaluate((s) => document.querySelector(s).maxLength, selector), -1, `${selector} has no limit`);
         }
     }],
 
@@ -393,14 +456,14 @@ const cases = [
         await typeProduct(page, "椅子");
         await scriptDraws(page, [pick(0, 14), c.secondDraw]);
         await page.click("#faming");
-        expect(await page.isVisible("#message"), "the message shows");
-        const text = await page.textContent("#message-text");
+        expect(await messageShows(page), "the message shows");
+        const text = await textOf(page, "#message-text");
         expect(text.includes(c.says) && text.includes("运行时错误"), `message: ${text}`);
-        expectEqual(await page.textContent("#message button"), "确定", "its button");
+        expectEqual(await textOf(page, "#message button"), "确定", "its button");
         expectEqual(await value(page, "#Text2"), "红色", "Text2 as the run left it");
         expectEqual(await value(page, slot(0)), "老虎", "category 11 loaded its list before it drew");
         await page.click("#message button");
-        expect(!(await page.isVisible("#message")), "the message closes");
+        expect(!(await messageShows(page)), "the message closes");
         await scriptDraws(page, [pick(1, 14), pick(2, 60)]);
         await page.click("#faming");
         expectEqual(await value(page, "#Text2"), "橙色大象状的椅子", "the page carries on");
@@ -411,20 +474,21 @@ const cases = [
         await typeProduct(page, "椅子");
         for (let press = 0; press < 3; ++press) await page.click("#faming");
         expect((await value(page, "#Text2")).endsWith("的椅子"), "composed");
-        const main = page.locator("#main");
         for (const i of [0, 30, 60]) {
             await page.focus(slot(i));
             await page.keyboard.type("看不见的字");
-            const seen = await settledShot(main);
+            const seen = await settledShot(page, "#main");
             await page.evaluate(() => document.querySelectorAll(".slot").forEach((e) => (e.style.opacity = "0")));
-            const without = await settledShot(main);
+            const without = await settledShot(page, "#main");
             await page.evaluate(() => document.querySelectorAll(".slot").forEach((e) => (e.style.opacity = "")));
             expect(seen.equals(without), `Text1(${i}) shows`);
             expectEqual(await focused(page), `Text1(${i})`, "the slot kept the focus");
         }
     }],
 
-    ["every caption drawn with Chinese glyphs", async ({ page }) => {
+    // Which face drew which glyph only Chromium tells (through its DevTools
+    // protocol); Firefox over WebDriver BiDi and WebKitWebDriver do not.
+    ["every caption drawn with Chinese glyphs", chromiumOnly(async ({ page: { raw: page } }) => {
         const chinese = chineseFamilies();
         const cdp = await page.context().newCDPSession(page);
         await cdp.send("DOM.enable");
@@ -435,7 +499,7 @@ const cases = [
         for (const selector of selectors) {
             const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector });
             expect(nodeId, `${selector} found`);
-            const text = await page.textContent(selector);
+            const text = await textOf(page, selector);
             const han = [...text].filter((c) => /\p{Script=Han}/u.test(c)).length;
             // Digits and punctuation may come from a Latin face; every Chinese
             // character comes from a face that writes Chinese.
@@ -445,64 +509,189 @@ const cases = [
             expect(fromChinese >= han, `${selector}: ${JSON.stringify(fonts)}`);
         }
         await cdp.detach();
-    }],
+    })],
 
     // As on the desktop: every control that shows is told by its caption, or
-    // its frame's; the word slots are kept out of the tree, except the one
-    // that has the focus, told as 词槽 i, so that the focus is never on
-    // nothing. The slots are reached as a user reaches them, with Tab.
-    ["screen readers: names and roles, and no slot", async ({ page }) => {
-        const want = [
-            ["group", "要发明的产品"], ["textbox", "要发明的产品"], ["button", "笨！快发明"],
-            ["group", "发明结果："], ["textbox", "发明结果："], ["group", "组合选择"],
-            ...kBoxCaptions.map((caption) => ["checkbox", caption]),
-        ];
-        await page.focus(box(1));
-        for (const [key, focus] of [[null, null], ["Tab", 60], ["Tab", 59], ["Shift+Tab", 60],
-                                    ["Shift+Tab", null]]) {
-            if (key) await page.keyboard.press(key);
-            const shown = (await accessibleNodes(page)).filter((n) => !n.ignored);
-            for (const [role, name] of want) {
-                expectEqual(shown.filter((n) => n.role === role && n.name === name).length, 1,
-                            `${role} ${name}`);
+    // its frame's; the word slots are told as the desktop windows tell them,
+    // as text fields named 词槽 i, and the one that has the focus as
+    // focused. The page is one main landmark with a heading. Chromium's own
+    // tree, through its DevTools protocol, which the other engines do not
+    // offer (their trees are read over AT-SPI, accessibility_test.py).
+    ["screen readers: names and roles, the slots as on the desktop",
+        chromiumOnly(async ({ page: { raw: page } }) => {
+            const want = [
+                ["main", ""], ["heading", kCaption],
+                ["group", "要发明的产品"], ["textbox", "要发明的产品"], ["button", "笨！快发明"],
+                ["group", "发明结果："], ["textbox", "发明结果："], ["group", "组合选择"],
+                ...kBoxCaptions.map((caption) => ["checkbox", caption]),
+                ...Array.from({ length: 61 }, (_, i) => ["textbox", `词槽 ${i}`]),
+            ];
+            await page.focus(box(1));
+            for (const [key, focus] of [[null, "Check1"], ["Tab", "词槽 60"], ["Tab", "词槽 59"],
+                                        ["Shift+Tab", "词槽 60"], ["Shift+Tab", "Check1"]]) {
+                if (key) await page.keyboard.press(key);
+                const shown = (await accessibleNodes(page)).filter((n) => !n.ignored);
+                for (const [role, name] of want) {
+                    expectEqual(shown.filter((n) => n.role === role && n.name === name).length, 1,
+                                `${role} ${name}`);
+                }
+                const controls = shown.filter((n) => ["main", "heading", "group", "textbox", "button",
+                    "checkbox"].includes(n.role));
+                expectEqual(controls.length, want.length, "nothing else is told");
+                const told = shown.filter((n) => n.focused && n.role !== "RootWebArea").map((n) => n.name).join();
+                expectEqual(told, focus === "Check1" ? kBoxCaptions[0] : focus, `focus after ${key}`);
             }
-            const controls = shown.filter((n) => ["group", "textbox", "button", "checkbox"].includes(n.role));
-            const slots = shown.filter((n) => n.name.startsWith("词槽"));
-            expectEqual(controls.length, want.length + slots.length, "nothing else is told");
-            expectEqual(slots.map((n) => `${n.role} ${n.name} ${n.focused}`).join(),
-                        focus === null ? "" : `textbox 词槽 ${focus} true`, `slots told after ${key}`);
-        }
-        for (let i = 0; i <= 60; ++i) {
-            expectEqual(await page.getAttribute(slot(i), "aria-label"), `词槽 ${i}`, `slot ${i}'s name`);
-        }
-    }],
+            for (let i = 0; i <= 60; ++i) {
+                expectEqual(await page.getAttribute(slot(i), "aria-label"), `词槽 ${i}`, `slot ${i}'s name`);
+                expectEqual(await page.getAttribute(slot(i), "aria-hidden"), null, `slot ${i} not hidden`);
+            }
+        })],
 
-    ["a wider viewport: the window at the top left, its colour around it", ownPage(async ({ browser }) => {
-        const { context, page, trouble } = await openPage(browser, { width: 1600, height: 900 });
-        const rect = await page.$eval("#main", (e) => JSON.stringify(e.getBoundingClientRect()));
+    ["a wider viewport: the window at the top left, its colour around it", ownPage(async ({ engine }) => {
+        const page = await openPage(engine, { width: 1600, height: 900 });
+        const rect = await page.evaluate(() => JSON.stringify(document.getElementById("main").getBoundingClientRect()));
         expectEqual(rect, JSON.stringify({ x: 0, y: 0, width: 690, height: 244, top: 0, right: 690,
             bottom: 244, left: 0 }), "window");
         const beyond = await page.evaluate(() => getComputedStyle(document.elementFromPoint(1200, 700)).backgroundColor);
         expectEqual(beyond, "rgb(0, 192, 192)", "beyond the window");
-        await context.close();
-        return trouble;
+        return troubleOf(page);
     })],
 
-    ["a phone: the whole window scaled to the width", ownPage(async ({ browser }) => {
-        const { context, page, trouble } = await openPage(browser, { width: 345, height: 700 });
-        const [main, faming, scroll] = await page.evaluate(() => [
-            document.getElementById("main").getBoundingClientRect().toJSON(),
-            document.getElementById("faming").getBoundingClientRect().toJSON(),
-            document.scrollingElement.scrollWidth]);
-        expectEqual([main.width, main.height].join(), "345,122", "window halved");
-        expectEqual([faming.left, faming.top, faming.width, faming.height].join(), "48,20,40.5,12.5", "faming");
-        expect(scroll <= 345, `no sideways scrolling (${scroll})`);
-        await scriptDraws(page, [pick(0, 14)]);
-        await page.click(box(7));
+    ...kPhones.map((width) => [`a phone ${width} px wide: the controls laid out for it`,
+        phoneCase(async ({ engine }) => {
+            const page = await openPage(engine, { width, height: 740 });
+            const layout = await page.evaluate(phoneLayout);
+            expectEqual(layout.order.join(), kTabOrder.slice(0, 23).join(), "top to bottom in tab order");
+            expect(layout.scrollWidth <= width, `sideways scrolling: ${layout.scrollWidth} px`);
+            for (const [id, rect] of Object.entries(layout.rects)) {
+                expect(rect.left >= 0 && rect.right <= width, `${id} within the width: ${JSON.stringify(rect)}`);
+            }
+            for (const [id, size] of Object.entries(layout.targets)) {
+                expect(size.width >= 44 && size.height >= 44, `${id}'s target: ${size.width} × ${size.height}`);
+            }
+            for (const [text, px] of layout.texts) expect(px >= 12, `${text}: ${px} px`);
+            expectEqual(layout.colours.join(), "rgb(0, 192, 192),rgb(0, 0, 128)", "colours");
+            expectEqual(layout.slotsSeen, 0, "slots out of sight");
+            // It works there as anywhere: a tap on a caption, a word, a press.
+            await page.click("#Check7-label > span");
+            await typeProduct(page, "椅子");
+            await scriptDraws(page, [pick(0, 14)]);
+            await page.click("#faming");
+            expectEqual(await value(page, "#Text2"), "红色的椅子", "composed");
+            return troubleOf(page);
+        })]),
+
+    // As in the desktop window, a click on anything that is not a control
+    // leaves the focus where it was, and the next Tab goes on from there.
+    ["a click beside the controls keeps the focus", async ({ page }) => {
+        const places = await page.evaluate(() => {
+            const centre = (id) => {
+                const r = document.getElementById(id).getBoundingClientRect();
+                return [r.left + r.width / 2, r.top + r.height / 2];
+            };
+            return { "the window's background": [200, 50], "beyond the window": [750, 300],
+                "a frame's caption": centre("Frame6-caption"), "inside a frame": [300, 178],
+                "the result frame's edge": (() => {
+                    const r = document.getElementById("Frame1").getBoundingClientRect();
+                    return [r.left + 20, r.bottom - 3];
+                })() };
+        });
+        for (const [where, [x, y]] of Object.entries(places)) {
+            const hit = await page.evaluate(([x, y]) => document.elementFromPoint(x, y).closest("input,textarea,button"), [x, y]);
+            expectEqual(hit, null, `${where} is not a control`);
+            for (const [from, next] of [["Check7", "Check6"], ["faming", "Text2"], ["Text1(30)", "Text1(29)"]]) {
+                await page.focus(`[id="${from}"]`);
+                await page.clickAt(x, y);
+                expectEqual(await focused(page), from, `focus after a click on ${where}`);
+                await page.keyboard.press("Tab");
+                expectEqual(await focused(page), next, `Tab after a click on ${where}`);
+            }
+        }
+    }],
+
+    // Tab is known by its key, its code or its key code, whichever the
+    // engine fills in: WebKitGTK sends Shift+Tab with key "Unidentified".
+    ["Tab and Shift+Tab known by key, code or key code", async ({ page }) => {
+        const kinds = [{ key: "Tab", code: "Tab" }, { key: "Unidentified", code: "Tab" },
+            { key: "Unidentified", code: "", keyCode: 9 }];
+        for (const kind of kinds) {
+            for (const [shiftKey, from, to] of [[false, "Text2", "Check20"], [true, "Text2", "faming"],
+                                                [true, "Text3", "Text1(0)"], [false, "Text1(0)", "Text3"]]) {
+                await page.focus(`[id="${from}"]`);
+                const prevented = await page.evaluate(({ kind, shiftKey }) => {
+                    const event = new KeyboardEvent("keydown", { key: kind.key, code: kind.code, shiftKey,
+                        bubbles: true, cancelable: true });
+                    if (kind.keyCode) Object.defineProperty(event, "keyCode", { value: kind.keyCode });
+                    document.activeElement.dispatchEvent(event);
+                    return event.defaultPrevented;
+                }, { kind, shiftKey });
+                const what = `${JSON.stringify(kind)}${shiftKey ? " with Shift" : ""} from ${from}`;
+                expect(prevented, `${what}: the browser's own move kept off`);
+                expectEqual(await focused(page), to, what);
+            }
+        }
+    }],
+
+    // The policy allows nothing to be fetched, and only the page's own
+    // script and style; the module still runs (it needs 'wasm-unsafe-eval',
+    // without which a press silently does nothing: every press in these
+    // cases would fail), and no case breaks the policy (see troubleOf).
+    ["the Content-Security-Policy forbids every request", async ({ page }) => {
+        const policy = await attribute(page, 'meta[http-equiv="Content-Security-Policy"]', "content");
+        expect(/^default-src 'none';/.test(policy) && policy.includes("'wasm-unsafe-eval'") &&
+               !policy.includes("unsafe-inline") && !/'unsafe-eval'/.test(policy), `policy: ${policy}`);
+        const attempts = await page.evaluate(async () => {
+            const fetched = await fetch("http://127.0.0.1:9/x").then(() => "fetched", () => "refused");
+            const image = new Image();
+            const loaded = await new Promise((done) => {
+                image.onload = () => done("loaded");
+                image.onerror = () => done("refused");
+                image.src = "http://127.0.0.1:9/x.png";
+            });
+            const style = document.createElement("style");
+            style.textContent = "body{color:rgb(1, 2, 3)}";
+            document.head.appendChild(style);
+            // Violations are reported after the attempts, in a task of their own.
+            await new Promise((done) => setTimeout(done, 0));
+            const colour = getComputedStyle(document.body).color;
+            style.remove();
+            return [fetched, loaded, colour === "rgb(1, 2, 3)" ? "applied" : "not applied", window.vantrel2Violations.map((v) => v.split(" ")[0]).sort()];
+        });
+        expectEqual(JSON.stringify(attempts.slice(0, 3)), JSON.stringify(["refused", "refused", "not applied"]),
+                    "fetch, image, injected style");
+        for (const directive of ["connect-src", "img-src", "style-src-elem"]) {
+            expect(attempts[3].includes(directive), `${directive} reported: ${attempts[3]}`);
+        }
+        // Those were this case's own: what the engines said about them is cleared.
+        await page.evaluate(() => {
+            window.vantrel2Violations.length = 0;
+            if (window.vantrel2Trouble) window.vantrel2Trouble.length = 0;
+        });
+        page.trouble.length = 0;
+        await tick(page, 7);
         await typeProduct(page, "椅子");
+        await scriptDraws(page, [pick(0, 14)]);
         await page.click("#faming");
-        expectEqual(await value(page, "#Text2"), "红色的椅子", "works scaled");
-        await context.close();
+        expectEqual(await value(page, "#Text2"), "红色的椅子", "a press under the policy");
+    }],
+
+    // axe-core's WCAG 2.0 to 2.2 A and AA rules and its best practices, at a
+    // desktop's size and, where the engine can make one, a phone's. The
+    // slots' contrast, black on black beneath Frame6, is what axe cannot
+    // judge ("incomplete"), never a violation.
+    ["axe-core: no violation at a desktop's and a phone's size", ownPage(async ({ engine }) => {
+        const trouble = [];
+        const sizes = [{ width: 1024, height: 768 }];
+        if (canEmulatePhone(engine.name)) sizes.push({ width: 360, height: 740 });
+        for (const viewport of sizes) {
+            const page = await openPage(engine, viewport);
+            const found = await page.evaluateScript(axeSource, `
+                axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a",
+                    "wcag21aa", "wcag22aa", "best-practice"] }, resultTypes: ["violations"] })
+                    .then((r) => r.violations.map((v) => v.id + " (" + v.nodes.length + ")"))`);
+            expectEqual(found.join(", "), "", `violations at ${viewport.width} px`);
+            trouble.push(...await troubleOf(page));
+        }
         return trouble;
     })],
 
@@ -512,28 +701,45 @@ const cases = [
     }],
 ];
 
-const browser = await launch();
 let failed = 0;
-for (const [name, body] of cases) {
-    if (!name.includes(only)) continue;
-    let trouble = [];
+for (const name of engines) {
+    const engine = await openEngine(name);
     try {
-        if (body.ownPage) {
-            trouble = await body({ browser });
-        } else {
-            const opened = await openPage(browser);
-            await body({ page: opened.page, browser });
-            await opened.page.waitForTimeout(50);
-            trouble = opened.trouble;
-            await opened.context.close();
+        for (const [caseName, body] of cases) {
+            if (!caseName.includes(only)) continue;
+            const label = `${name}: ${caseName}`;
+            if (body.onlyIn && body.onlyIn !== name) {
+                console.log(`SKIP ${label} (${body.onlyIn} only)`);
+                continue;
+            }
+            if (body.phone && !canEmulatePhone(name)) {
+                console.log(`SKIP ${label} (${name} cannot make a phone-sized viewport)`);
+                continue;
+            }
+            try {
+                let trouble;
+                if (body.ownPage) {
+                    trouble = await body({ engine });
+                } else {
+                    const page = await openPage(engine);
+                    try {
+                        await body({ page, engine });
+                    } catch (error) {
+                        await page.close().catch(() => {});
+                        throw error;
+                    }
+                    trouble = await troubleOf(page);
+                }
+                expect(trouble.length === 0, trouble.join("; "));
+                console.log(`PASS ${label}`);
+            } catch (error) {
+                ++failed;
+                console.log(`FAIL ${label}: ${error instanceof Failure ? error.message : error.stack}`);
+            }
         }
-        expect(trouble.length === 0, trouble.join("; "));
-        console.log(`PASS ${name}`);
-    } catch (error) {
-        ++failed;
-        console.log(`FAIL ${name}: ${error instanceof Failure ? error.message : error.stack}`);
+    } finally {
+        await engine.close();
     }
 }
-await browser.close();
 console.log(failed === 0 ? "all cases passed" : `${failed} case(s) failed`);
 process.exit(failed === 0 ? 0 : 1);
