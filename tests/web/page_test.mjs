@@ -296,8 +296,10 @@ const cases = [
         });
         expectEqual(frameFont[0], "700", "frame font weight");
         expectEqual(frameFont[1], "14px", "frame font size (10.5 pt)");
-        expect(/^"?宋体"?, SimSun, "Songti SC", "AR PL UMing CN", serif$/.test(frameFont[2]),
-               `frame faces: ${frameFont[2]}`);
+        // Engines quote family names differently (WebKit 2.50 quotes none).
+        const faces = frameFont[2].split(",").map((face) => face.trim().replace(/^"(.*)"$/, "$1"));
+        expectEqual(JSON.stringify(faces), JSON.stringify(["宋体", "SimSun", "Songti SC", "AR PL UMing CN", "serif"]),
+                    "frame faces");
     }],
 
     ...kComposeCases.map((c) => [`compose: ${c.name}`, async ({ page }) => {
