@@ -8,10 +8,11 @@
 //
 // E is chromium, firefox or webkit; without it, all three in turn.
 import { execFileSync } from "node:child_process";
-import { readFileSync, statSync } from "node:fs";
+import { readFileSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { inflateSync } from "node:zlib";
 
 import { kEngines, openEngine } from "./engines.mjs";
 
@@ -65,6 +66,49 @@ async function troubleOf(page) {
     return [...page.trouble, ...violations.map((v) => `policy violated: ${v}`)];
 }
 
+// The pixels of a PNG screenshot (8 bits a channel, RGB or RGBA, not
+// interlaced, as every engine's screenshots are), row by row.
+function pixelsOf(png) {
+    const header = png.subarray(16, 29);
+    const [width, height] = [header.readUInt32BE(0), header.readUInt32BE(4)];
+    const channels = { 2: 3, 6: 4 }[header[9]];
+    if (header[8] !== 8 || !channels || header[12] !== 0) throw new Error("a PNG of another kind");
+    const chunks = [];
+    for (let at = 8; at < png.length;) {
+        const length = png.readUInt32BE(at);
+        if (png.toString("latin1", at + 4, at + 8) === "IDAT") chunks.push(png.subarray(at + 8, at + 8 + length));
+        at += length + 12;
+    }
+    const packed = inflateSync(Buffer.concat(chunks));
+    const stride = width * channels;
+    const pixels = Buffer.alloc(stride * height);
+    for (let y = 0; y < height; ++y) {
+        const filter = packed[y * (stride + 1)];
+        const row = packed.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        for (let x = 0; x < stride; ++x) {
+            const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+            const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+            const corner = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+            const guess = left + up - corner;
+            const near = [left, up, corner].map((v) => Math.abs(guess - v));
+            const paeth = near[0] <= near[1] && near[0] <= near[2] ? left : near[1] <= near[2] ? up : corner;
+            const predicted = [0, left, up, (left + up) >> 1, paeth][filter];
+            pixels[y * stride + x] = (row[x] + predicted) & 0xff;
+        }
+    }
+    return { width, height, pixels };
+}
+
+// Two screenshots alike: the same size, and no channel of any pixel more
+// than a shade apart. WebKitGTK 2.50 antialiases a few pixels of the
+// check boxes' corners a shade differently from one paint to the next; a
+// slot that showed would differ by far more (black on cyan).
+function alike(one, other) {
+    const [a, b] = [pixelsOf(one), pixelsOf(other)];
+    if (a.width !== b.width || a.height !== b.height) return false;
+    return a.pixels.every((value, i) => Math.abs(value - b.pixels[i]) <= 16);
+}
+
 // A screenshot of the element once the page has settled: two shots in a
 // row alike (a glyph that a fallback face draws late repaints a moment
 // after).
@@ -72,10 +116,13 @@ async function settledShot(page, selector) {
     let shot = await page.shot(selector);
     for (let tries = 0; tries < 20; ++tries) {
         const next = await page.shot(selector);
-        if (next.equals(shot)) return shot;
+        if (alike(next, shot)) return shot;
         shot = next;
     }
-    throw new Error("the page never settled for a screenshot");
+    // The last two, to look at, in the build folder where CTest runs this.
+    writeFileSync("unsettled-1.png", shot);
+    writeFileSync("unsettled-2.png", await page.shot(selector));
+    throw new Error("the page never settled for a screenshot (unsettled-1.png, unsettled-2.png)");
 }
 
 const value = (page, selector) => page.evaluate((s) => document.querySelector(s).value, selector);
@@ -483,7 +530,7 @@ const cases = [
             await page.evaluate(() => document.querySelectorAll(".slot").forEach((e) => (e.style.opacity = "0")));
             const without = await settledShot(page, "#main");
             await page.evaluate(() => document.querySelectorAll(".slot").forEach((e) => (e.style.opacity = "")));
-            expect(seen.equals(without), `Text1(${i}) shows`);
+            expect(alike(seen, without), `Text1(${i}) shows`);
             expectEqual(await focused(page), `Text1(${i})`, "the slot kept the focus");
         }
     }],
