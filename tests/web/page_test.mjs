@@ -37,6 +37,10 @@ const slot = (i) => `[id="Text1(${i})"]`;
 const pick = (k, n) => (k + 0.5) / n;
 
 class Failure extends Error {}
+class HungCase extends Error {}
+// Long enough for the slowest case (axe at two sizes, the phone widths)
+// on a busy machine; far less than the test's own timeout.
+const kCaseDeadlineSeconds = 150;
 const expect = (condition, what) => {
     if (!condition) throw new Failure(what);
 };
@@ -765,25 +769,36 @@ for (const name of engines) {
                 console.log(`SKIP ${label} (${name} cannot make a phone-sized viewport)`);
                 continue;
             }
-            try {
-                let trouble;
-                if (body.ownPage) {
-                    trouble = await body({ engine });
-                } else {
-                    const page = await openPage(engine);
-                    try {
-                        await body({ page, engine });
-                    } catch (error) {
-                        await page.close().catch(() => {});
-                        throw error;
-                    }
-                    trouble = await troubleOf(page);
+            const run = async () => {
+                if (body.ownPage) return await body({ engine });
+                const page = await openPage(engine);
+                try {
+                    await body({ page, engine });
+                } catch (error) {
+                    await page.close().catch(() => {});
+                    throw error;
                 }
+                return await troubleOf(page);
+            };
+            // A case that hangs is named, and ends the run: the browser it
+            // hangs in is no use to the cases after it.
+            let timer;
+            const deadline = new Promise((_, fail) => {
+                timer = setTimeout(() => fail(new HungCase()), kCaseDeadlineSeconds * 1000);
+            });
+            try {
+                const trouble = await Promise.race([run(), deadline]);
                 expect(trouble.length === 0, trouble.join("; "));
                 console.log(`PASS ${label}`);
             } catch (error) {
                 ++failed;
+                if (error instanceof HungCase) {
+                    console.log(`FAIL ${label}: did not finish within ${kCaseDeadlineSeconds} s`);
+                    process.exit(1);
+                }
                 console.log(`FAIL ${label}: ${error instanceof Failure ? error.message : error.stack}`);
+            } finally {
+                clearTimeout(timer);
             }
         }
     } finally {
