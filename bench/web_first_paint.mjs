@@ -8,9 +8,9 @@
 //
 // Needs the page's test tools (tests/web, installed by scripts/web.sh test).
 import { dirname, join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { fileURLToPath } from "node:url";
 
-import { launch } from "../tests/web/chromium.mjs";
+import { firstPaint, launch } from "../tests/web/chromium.mjs";
 
 const pagePath = resolve(process.argv[2] ?? "build/web/vantrel2.html");
 const floorPath = join(dirname(fileURLToPath(import.meta.url)), "web_floor.html");
@@ -24,33 +24,17 @@ const median = (values) => {
 
 const browser = await launch();
 
-// Milliseconds from the start of navigation to the first paint.
-async function firstPaint(path) {
-    const context = await browser.newContext({ viewport: { width: 800, height: 400 } });
-    const page = await context.newPage();
-    await page.goto(pathToFileURL(path).href, { waitUntil: "load" });
-    const paint = await page.evaluate(() => new Promise((done) => {
-        const look = () => {
-            const entry = performance.getEntriesByName("first-paint")[0];
-            if (entry) done(entry.startTime);
-            else requestAnimationFrame(look);
-        };
-        look();
-    }));
-    await context.close();
-    return paint;
-}
 
 // One load of each first, not counted: the engine's own first-time costs.
-await firstPaint(pagePath);
-await firstPaint(floorPath);
+await firstPaint(browser, pagePath);
+await firstPaint(browser, floorPath);
 const pageLoads = [];
 const floorLoads = [];
 const ratios = [];
 for (let pair = 0; pair < pairs; ++pair) {
     const order = pair % 2 ? [floorPath, pagePath] : [pagePath, floorPath];
     const times = {};
-    for (const path of order) times[path] = await firstPaint(path);
+    for (const path of order) times[path] = await firstPaint(browser, path);
     pageLoads.push(times[pagePath]);
     floorLoads.push(times[floorPath]);
     ratios.push(times[pagePath] / times[floorPath]);

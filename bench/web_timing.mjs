@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { launch } from "../tests/web/chromium.mjs";
+import { firstPaint, launch } from "../tests/web/chromium.mjs";
 
 const pagePath = resolve(process.argv[2] ?? "build/web/vantrel2.html");
 const runs = Math.max(1, Number(process.argv[3] ?? 15));
@@ -30,29 +30,12 @@ writeFileSync(barePath, '<!DOCTYPE html>\n<html lang="zh-CN"><head><meta charset
 
 const browser = await launch();
 
-// Milliseconds from the start of navigation to the first paint, in a fresh
-// context each time, so that nothing is cached between loads.
-async function firstPaint(path) {
-    const context = await browser.newContext({ viewport: { width: 800, height: 400 } });
-    const page = await context.newPage();
-    await page.goto(pathToFileURL(path).href, { waitUntil: "load" });
-    const paint = await page.evaluate(() => new Promise((done) => {
-        const look = () => {
-            const entry = performance.getEntriesByName("first-paint")[0];
-            if (entry) done(entry.startTime);
-            else requestAnimationFrame(look);
-        };
-        look();
-    }));
-    await context.close();
-    return paint;
-}
 
 const pageLoads = [];
 const bareLoads = [];
 for (let run = 0; run < runs; ++run) {
-    pageLoads.push(await firstPaint(pagePath));
-    bareLoads.push(await firstPaint(barePath));
+    pageLoads.push(await firstPaint(browser, pagePath));
+    bareLoads.push(await firstPaint(browser, barePath));
 }
 
 // Presses timed inside the page, in batches, since the page's clock is

@@ -1,5 +1,7 @@
 // Debian's Chromium, headless, for the page's tests and timing program:
 // a fresh profile each time, and nothing that talks to the network by itself.
+import { pathToFileURL } from "node:url";
+
 import { chromium } from "playwright-core";
 
 export function launch() {
@@ -18,4 +20,23 @@ export function launch() {
             "--disable-dev-shm-usage",
         ],
     });
+}
+
+// Milliseconds from the start of navigation to the first paint of the file
+// at path, in a fresh context each time, so that nothing is cached between
+// loads.
+export async function firstPaint(browser, path) {
+    const context = await browser.newContext({ viewport: { width: 800, height: 400 } });
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(path).href, { waitUntil: "load" });
+    const paint = await page.evaluate(() => new Promise((done) => {
+        const look = () => {
+            const entry = performance.getEntriesByName("first-paint")[0];
+            if (entry) done(entry.startTime);
+            else requestAnimationFrame(look);
+        };
+        look();
+    }));
+    await context.close();
+    return paint;
 }
