@@ -30,21 +30,13 @@
 #include <string_view>
 #include <vector>
 
+#include "../wide_text.h"
+
 namespace {
 
 constexpr wchar_t kMainClass[] = L"Vantrel2Main";
 constexpr wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel2";
-
-std::string Utf8(std::wstring_view text) {
-    std::string out(
-        static_cast<std::size_t>(WideCharToMultiByte(
-            CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr)),
-        '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                        static_cast<int>(out.size()), nullptr, nullptr);
-    return out;
-}
 
 void Print(std::wstring_view text) { std::printf("%s\n", Utf8(text).c_str()); }
 
