@@ -3,7 +3,7 @@
 # normal build with warnings as errors, and under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then cross-builds the Windows program and runs
 # its tests under Wine (scripts/windows.sh test), and last builds the page
-# with Emscripten and runs its tests under Node and in headless Chromium
+# with Emscripten and runs its tests under Node and in three browser engines
 # (scripts/web.sh test). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -5,7 +5,8 @@
 #
 #   scripts/web.sh         the page and the zip
 #   scripts/web.sh test    that, plus the page's tests: the composer's suite
-#                          under Node, and the page in headless Chromium
+#                          under Node, and the page in Chromium, Firefox ESR
+#                          and WebKitGTK
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
