@@ -76,7 +76,10 @@ done <"$sums_near"
 while read -r _ name; do
     grep -q "  $name\$" "$sums_near" || fail "$name is made in $far only"
 done <"$sums_far"
-(($(wc -l <"$sums_near") == 4)) || fail "$(wc -l <"$sums_near") release files instead of 4"
+# The .deb, the Windows zip and installer, the page and its zip.
+readonly kReleaseFiles=5
+(($(wc -l <"$sums_near") == kReleaseFiles)) ||
+    fail "$(wc -l <"$sums_near") release files instead of $kReleaseFiles"
 
 # The licence and the notices in each release file.
 files=$near/build/dist/files
