@@ -39,6 +39,23 @@ function recorder() {
 
 const short = (text) => (text.length > 300 ? `${text.slice(0, 300)}…` : text);
 
+// What a page does wrong, into trouble: an uncaught error, an error or a
+// warning in the console (the warning's type is "warning" in Playwright,
+// "warn" in Puppeteer), a request for anything but the page itself.
+function recordTrouble(page, pageUrl, trouble, warning) {
+    page.on("pageerror", (error) => trouble.push(short(`page error: ${error.message}`)));
+    page.on("console", (message) => {
+        if (message.type() === "error" || message.type() === warning) {
+            trouble.push(short(`console ${message.type()}: ${message.text()}`));
+        }
+    });
+    page.on("request", (request) => {
+        if (request.url() !== pageUrl && !request.url().startsWith("data:")) {
+            trouble.push(short(`request: ${request.url()}`));
+        }
+    });
+}
+
 // ---------------------------------------------------------------- Chromium
 
 class ChromiumPage {
@@ -48,17 +65,7 @@ class ChromiumPage {
         this.raw = page;
         this.trouble = [];
         this.keyboard = page.keyboard;
-        page.on("pageerror", (error) => this.trouble.push(short(`page error: ${error.message}`)));
-        page.on("console", (message) => {
-            if (message.type() === "error" || message.type() === "warning") {
-                this.trouble.push(short(`console ${message.type()}: ${message.text()}`));
-            }
-        });
-        page.on("request", (request) => {
-            if (request.url() !== pageUrl && !request.url().startsWith("data:")) {
-                this.trouble.push(short(`request: ${request.url()}`));
-            }
-        });
+        recordTrouble(page, pageUrl, this.trouble, "warning");
     }
     goto(url) { return this.raw.goto(url); }
     evaluate(fn, arg) { return this.raw.evaluate(fn, arg); }
@@ -127,17 +134,7 @@ class FirefoxPage {
         this.context = context;
         this.raw = page;
         this.trouble = [];
-        page.on("pageerror", (error) => this.trouble.push(short(`page error: ${error.message}`)));
-        page.on("console", (message) => {
-            if (message.type() === "error" || message.type() === "warn") {
-                this.trouble.push(short(`console ${message.type()}: ${message.text()}`));
-            }
-        });
-        page.on("request", (request) => {
-            if (request.url() !== pageUrl && !request.url().startsWith("data:")) {
-                this.trouble.push(short(`request: ${request.url()}`));
-            }
-        });
+        recordTrouble(page, pageUrl, this.trouble, "warn");
         const keyboard = page.keyboard;
         this.keyboard = {
             async press(key) {
