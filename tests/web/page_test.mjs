@@ -53,8 +53,10 @@ const expectEqual = (actual, expected, what) => {
 
 // Every case gets a page whose hook scripts the next draws, once the
 // module is ready.
+let lastPage = null;
 async function openPage(engine, viewport = { width: 800, height: 400 }, initScript = undefined) {
     const page = await engine.newPage(pageUrl, { viewport, initScript, pagePath });
+    lastPage = page;
     await page.goto(pageUrl);
     if (!initScript) await page.waitForFunction(() => typeof window.scriptDraws === "function");
     return page;
@@ -754,6 +756,22 @@ const cases = [
     }],
 ];
 
+// What a hung case's page was doing, if it still answers within 10 s.
+async function stateOf(page) {
+    if (!page) return "none opened";
+    const state = page.evaluate(async () => JSON.stringify({
+        visibility: document.visibilityState, ready: document.readyState,
+        module: typeof window.Vantrel2Module, hook: typeof window.scriptDraws,
+        focus: document.activeElement?.id, at: Math.round(performance.now()),
+        frame: await new Promise((done) => {
+            requestAnimationFrame(() => done("drawn"));
+            setTimeout(() => done("none within 2 s"), 2000);
+        }),
+    }));
+    const silence = new Promise((done) => setTimeout(() => done("no answer"), 10000).unref());
+    return Promise.race([state.catch((error) => String(error)), silence]);
+}
+
 let failed = 0;
 for (const name of engines) {
     const engine = await openEngine(name);
@@ -793,7 +811,8 @@ for (const name of engines) {
             } catch (error) {
                 ++failed;
                 if (error instanceof HungCase) {
-                    console.log(`FAIL ${label}: did not finish within ${kCaseDeadlineSeconds} s`);
+                    console.log(`FAIL ${label}: did not finish within ${kCaseDeadlineSeconds} s; ` +
+                                `the page then: ${await stateOf(lastPage)}`);
                     process.exit(1);
                 }
                 console.log(`FAIL ${label}: ${error instanceof Failure ? error.message : error.stack}`);
