@@ -256,6 +256,18 @@ function instrumentedCopy(pagePath, scratch, initScript) {
     return path;
 }
 
+// MiniBrowser keeps its window wide enough for its tool bar, so its
+// viewport is never narrower than this. A phone's width is had instead from
+// a frame of that width at the top left of a wider window: the page inside
+// lays itself out, and answers its media queries, by the frame's size.
+const kNarrowestWindow = 480;
+function framedCopy(scratch, { width, height }) {
+    const path = join(scratch, "frame.html");
+    writeFileSync(path, `<!DOCTYPE html><meta charset="utf-8"><style>html,body{margin:0}` +
+        `iframe{display:block;border:0}</style><iframe src="page.html" width="${width}" height="${height}"></iframe>`);
+    return path;
+}
+
 // What Playwright and puppeteer hear from the engine, heard from inside the
 // page: uncaught errors, console errors and warnings, and every resource
 // that the page asked for.
@@ -296,7 +308,12 @@ class WebKitPage {
             insertText: (text) => this.evaluate((t) => document.execCommand("insertText", false, t), text),
         };
     }
-    goto(url) { return this.session.send("POST", "/url", { url: url === this.pageUrl ? this.copyUrl : url }); }
+    // A page in a frame (a phone's width) is opened through its wrapper,
+    // and everything after runs in the frame, as if it were the window.
+    async goto(url) {
+        await this.session.send("POST", "/url", { url: url === this.pageUrl ? this.openUrl : url });
+        if (url === this.pageUrl && this.openUrl !== this.copyUrl) await this.session.send("POST", "/frame", { id: 0 });
+    }
     // The function travels as its text, the argument as JSON; a promise is
     // waited for.
     evaluate(fn, arg) {
@@ -382,7 +399,14 @@ async function webkit() {
             const page = new WebKitPage(session, pageUrl);
             page.scratch = mkdtempSync(join(tmpdir(), "vantrel2-webkit-"));
             page.copyUrl = pathToFileURL(instrumentedCopy(pagePath, page.scratch, initScript)).href;
-            await page.resize(viewport ?? { width: 800, height: 400 });
+            page.openUrl = page.copyUrl;
+            const size = viewport ?? { width: 800, height: 400 };
+            if (size.width < kNarrowestWindow) {
+                page.openUrl = pathToFileURL(framedCopy(page.scratch, size)).href;
+                await page.resize({ width: kNarrowestWindow, height: size.height });
+            } else {
+                await page.resize(size);
+            }
             return page;
         },
         async close() {

@@ -242,11 +242,8 @@ async function accessibleNodes(page) {
 const ownPage = (body) => Object.assign(body, { ownPage: true });
 // A case that only one engine can run; the case says why.
 const chromiumOnly = (body) => Object.assign(body, { onlyIn: "chromium" });
-// A case at a phone's width. WebKitGTK's MiniBrowser, the only browser that
-// WebKitWebDriver drives, keeps its window at least 447 px wide (its tool
-// bar), so its viewport cannot be a phone's.
-const phoneCase = (body) => Object.assign(ownPage(body), { phone: true });
-const canEmulatePhone = (engine) => engine !== "webkit";
+// The phones' widths. WebKitGTK's window cannot be that narrow: there the
+// page is opened in a frame that is (engines.mjs).
 const kPhones = [320, 360, 412];
 
 // What a phone-sized page shows, measured inside it: the controls from top
@@ -613,7 +610,7 @@ const cases = [
     })],
 
     ...kPhones.map((width) => [`a phone ${width} px wide: the controls laid out for it`,
-        phoneCase(async ({ engine }) => {
+        ownPage(async ({ engine }) => {
             const page = await openPage(engine, { width, height: 740 });
             const layout = await page.evaluate(phoneLayout);
             expectEqual(layout.order.join(), kTabOrder.slice(0, 23).join(), "top to bottom in tab order");
@@ -731,13 +728,13 @@ const cases = [
     }],
 
     // axe-core's WCAG 2.0 to 2.2 A and AA rules and its best practices, at a
-    // desktop's size and, where the engine can make one, a phone's. The
+    // desktop's size and a phone's. The
     // slots' contrast, black on black beneath Frame6, is what axe cannot
     // judge ("incomplete"), never a violation.
     ["axe-core: no violation at a desktop's and a phone's size", ownPage(async ({ engine }) => {
         const trouble = [];
         const sizes = [{ width: 1024, height: 768 }];
-        if (canEmulatePhone(engine.name)) sizes.push({ width: 360, height: 740 });
+        sizes.push({ width: 360, height: 740 });
         for (const viewport of sizes) {
             const page = await openPage(engine, viewport);
             const found = await page.evaluateScript(axeSource, `
@@ -781,10 +778,6 @@ for (const name of engines) {
             const label = `${name}: ${caseName}`;
             if (body.onlyIn && body.onlyIn !== name) {
                 console.log(`SKIP ${label} (${body.onlyIn} only)`);
-                continue;
-            }
-            if (body.phone && !canEmulatePhone(name)) {
-                console.log(`SKIP ${label} (${name} cannot make a phone-sized viewport)`);
                 continue;
             }
             const run = async () => {
