@@ -73,7 +73,8 @@ class ChromiumPage {
     // promise waited for, comes back), run as the engine's own tools run
     // theirs: outside the page's Content-Security-Policy.
     evaluateScript(setup, expression) { return this.raw.evaluate(`${setup};\n${expression}`); }
-    waitForFunction(fn, arg) { return this.raw.waitForFunction(fn, arg, { timeout: 0 }); }
+    // Asked every 10 ms, not every frame: a case may have stopped the frames.
+    waitForFunction(fn, arg) { return this.raw.waitForFunction(fn, arg, { timeout: 0, polling: 10 }); }
     click(selector) { return this.raw.click(selector); }
     clickAt(x, y) { return this.raw.mouse.click(x, y); }
     focus(selector) { return this.raw.focus(selector); }
@@ -88,6 +89,11 @@ async function chromium() {
         async newPage(pageUrl, { viewport, initScript } = {}) {
             const context = await browser.newContext({ viewport: viewport ?? { width: 800, height: 400 } });
             const page = new ChromiumPage(context, await context.newPage(), pageUrl);
+            // Headless Chromium may draw no frames, and so run no animation
+            // frame callbacks, for a page it does not take for the front
+            // one, and the page starts its module after its first frame.
+            // Each page is made the front one before it loads.
+            await page.raw.bringToFront();
             await page.raw.addInitScript(initScript ?? recorder);
             return page;
         },
@@ -153,7 +159,7 @@ class FirefoxPage {
     goto(url) { return this.raw.goto(url); }
     evaluate(fn, arg) { return this.raw.evaluate(fn, arg); }
     evaluateScript(setup, expression) { return this.raw.evaluate(`${setup};\n${expression}`); }
-    waitForFunction(fn, arg) { return this.raw.waitForFunction(fn, { timeout: 0 }, arg); }
+    waitForFunction(fn, arg) { return this.raw.waitForFunction(fn, { timeout: 0, polling: 10 }, arg); }
     click(selector) { return this.raw.click(selector); }
     clickAt(x, y) { return this.raw.mouse.click(x, y); }
     focus(selector) { return this.raw.focus(selector); }
