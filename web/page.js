@@ -69,6 +69,12 @@
     const start = async () => {
         if (started) return;
         started = true;
+        // The first frame, or a press, may come while the rest of the file
+        // is still arriving: the module's texts follow this script, and
+        // only a whole document has them whole.
+        if (document.readyState === "loading") {
+            await new Promise((resume) => document.addEventListener("DOMContentLoaded", resume, { once: true }));
+        }
         // The bytes in slices of 12 KB, each in a task of its own.
         const base64 = byId("wasm").textContent.trim();
         const wasmBinary = new Uint8Array((base64.length / 4) * 3 - (base64.match(/=*$/)[0].length));

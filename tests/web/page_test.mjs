@@ -9,6 +9,7 @@
 // E is chromium, firefox or webkit; without it, all three in turn.
 import { execFileSync } from "node:child_process";
 import { readFileSync, statSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -453,6 +454,53 @@ const cases = [
         await page.close();
         return trouble;
     })],
+
+    // A page that arrives slowly (a phone's network) is drawn before its
+    // end, where the module's texts are: the start after the first frame,
+    // and a press, wait for the whole file. Served from here, the file
+    // stops inside the WebAssembly's text until the first frame is drawn and
+    // the start due after it has run. Chromium alone: Playwright can hand
+    // over a page whose document is still arriving; the other two engines'
+    // navigations return once it has arrived.
+    ["a page still arriving: the module waits for the whole file", chromiumOnly(ownPage(async ({ engine }) => {
+        const text = readFileSync(pagePath);
+        const cut = text.indexOf('id="wasm">') + 4096;
+        let sendRest;
+        const rest = new Promise((go) => { sendRest = go; });
+        const server = createServer(async (request, response) => {
+            if (request.url !== "/") return response.writeHead(404).end();
+            response.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+            response.write(text.subarray(0, cut));
+            await rest;
+            response.end(text.subarray(cut));
+        });
+        await new Promise((listening) => server.listen(0, "127.0.0.1", listening));
+        const url = `http://127.0.0.1:${server.address().port}/`;
+        const page = await engine.newPage(url);
+        try {
+            await page.raw.goto(url, { waitUntil: "commit" });
+            await page.raw.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+            expectEqual(await page.evaluate(() => document.readyState), "loading", "the file still arriving");
+            await page.click(box(7));
+            await typeProduct(page, "笔");
+            await page.click("#faming");
+            sendRest();
+            // Composed once ready, or something went wrong on the way.
+            await Promise.race([
+                page.waitForFunction(() => document.getElementById("Text2").value !== ""),
+                new Promise((done) => {
+                    const look = () => (page.trouble.length ? done() : setTimeout(look, 10));
+                    look();
+                })]);
+            expect(page.trouble.length === 0, page.trouble.join("; "));
+            expect(/^.{1,2}色的笔$/u.test(await value(page, "#Text2")), "composed once ready");
+            return await troubleOf(page);
+        } finally {
+            sendRest();
+            server.closeAllConnections();
+            server.close();
+        }
+    }))],
 
     ["a hand-typed result is replaced by the next press", async ({ page }) => {
         await tick(page, 6);
