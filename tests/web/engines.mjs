@@ -89,11 +89,6 @@ async function chromium() {
         async newPage(pageUrl, { viewport, initScript } = {}) {
             const context = await browser.newContext({ viewport: viewport ?? { width: 800, height: 400 } });
             const page = new ChromiumPage(context, await context.newPage(), pageUrl);
-            // Headless Chromium may draw no frames, and so run no animation
-            // frame callbacks, for a page it does not take for the front
-            // one, and the page starts its module after its first frame.
-            // Each page is made the front one before it loads.
-            await page.raw.bringToFront();
             await page.raw.addInitScript(initScript ?? recorder);
             return page;
         },
