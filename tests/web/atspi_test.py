@@ -3,15 +3,15 @@
 
     atspi_test.py PAGE --engine=chromium|firefox
 
-Starts, each of its own: an Xvfb display, a D-Bus session bus, the AT-SPI bus
-on it with accessibility switched on, and the browser, headful on that display,
-showing the page. Then, as Orca would, it reads the page's accessible tree over
-the accessibility bus and acts through it: every control with its Chinese
-name, its role and its state; a box ticked and unticked, the focus moved, each
-change waited for by asking again until it shows, within a bound; the word
-slots as the desktop windows tell them: named 词槽 0 to 词槽 60, taking the
-focus, and never seen. Whatever way the test ends, everything it started ends
-with it.
+Starts, each of its own: an Xvfb display with openbox, a D-Bus session bus,
+the AT-SPI bus on it with accessibility switched on, and the browser, headful
+on that display, showing the page. Then, as Orca would, it reads the page's
+accessible tree over the accessibility bus and acts through it: every control
+with its Chinese name, its role and its state; a box ticked and unticked, the
+focus moved, each change waited for by asking again until it shows, within a
+bound; the word slots as the desktop windows tell them: named 词槽 0 to
+词槽 60, taking the focus, and never seen. Whatever way the test ends,
+everything it started ends with it.
 
 It talks the AT-SPI protocol itself, through GDBus, one call at a time and
 each with its own time limit, rather than through libatspi, whose cache goes
@@ -88,7 +88,7 @@ def slot_name(i):
 
 # What each kind of control must and must not have, as the desktop windows
 # tell it. The slots: editable fields that take the focus. Whether they are
-# seen is asked of the engine by place (see unseen_slots): neither engine
+# seen is asked of the engine by place (unseen_problems): neither engine
 # derives its showing or visible state from what covers an element, only from
 # display, visibility and being scrolled away, so both tell the slots as
 # showing, and the page cannot say otherwise without hiding them from the Tab
@@ -169,16 +169,16 @@ class Processes:
                 return
 
     def stop_all(self):
-        # The browser first and alone, so that it closes its windows and
-        # profile in order; then everything else, asked, then told.
-        for name, process in self.started[::-1]:
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=15)
-                except subprocess.TimeoutExpired:
-                    pass
-            break
+        # The last one started (the browser) first and alone, so that it
+        # closes its windows and profile in order; then everything else,
+        # asked, then told.
+        if self.started:
+            _, last = self.started[-1]
+            last.terminate()
+            try:
+                last.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                pass
         for sig, seconds in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
             deadline = time.monotonic() + seconds
             pids = self.descendants()
