@@ -501,8 +501,10 @@ def state_problems(nodes, focused_name, checked):
                     problems.append(f"{node}: {sorted(s.value_nick for s in extra)}")
         if node.role == R.CHECK_BOX and (S.CHECKED in node.states) != (node.name in checked):
             problems.append(f"{node}: {'ticked' if S.CHECKED in node.states else 'not ticked'}")
+    # One object of the page has the focus, and it is that control.
     focused = [str(n) for n in nodes if S.FOCUSED in n.states]
-    if focused_name is not None and focused != [str(n) for n in told(nodes) if n.name == focused_name and n.role != R.PANEL]:
+    want = [str(n) for n in told(nodes) if n.name == focused_name and n.role != R.PANEL]
+    if focused_name is not None and focused != want:
         problems.append(f"focused: {focused}, want {focused_name}")
     return problems
 
@@ -553,8 +555,6 @@ def run(engine, page):
         env["DISPLAY"] = start_xvfb(processes, env)
         start_window_manager(processes, env)
         env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(processes, env)
-        # This process's own GDBus and the launcher find the buses there.
-        os.environ.update({k: env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")})
         bus = Bus(env["DBUS_SESSION_BUS_ADDRESS"])
 
         browser_env = dict(env)
