@@ -385,13 +385,18 @@ std::string Controls() {
         html << "</div>\n";
     }
     // The word slots, beneath Frame6: focusable and named as on the desktop,
-    // never seen.
+    // never seen. They wait in a template, which the engine neither lays out
+    // nor hands to a browser's form filler, until page.js puts them in its
+    // place just after the first frame: 61 text fields cost the window's
+    // first drawing more than all the rest of it.
+    html << "<template id=\"slots\">\n";
     for (int slot : SlotsInTabOrder()) {
         inOrder(SlotTabIndex(slot));
         html << "<input type=\"text\" class=\"slot\" id=\"" << SlotId(slot) << "\" aria-label=\""
              << Html(kSlotAccessibleName) << slot
              << "\" autocomplete=\"off\" spellcheck=\"false\">\n";
     }
+    html << "</template>\n";
     return html.str();
 }
 

@@ -8,9 +8,16 @@
     const main = document.getElementById("main");
     const byId = (id) => document.getElementById(id);
 
+    // The word slots wait in a template until the first frame is out (see
+    // placeSlots); the fields are the very elements, wherever they are.
+    const slotTemplate = byId("slots");
+    const placeSlots = () => {
+        if (slotTemplate.isConnected) slotTemplate.replaceWith(slotTemplate.content);
+    };
+
     // The controls in the document's order, which is the tab order: Text3,
     // faming, Text2, the boxes, then the word slots, unseen.
-    const stops = Array.from(main.querySelectorAll("input,textarea,button"));
+    const stops = () => Array.from(main.querySelectorAll("input,textarea,button"));
 
     // Tab whatever the engine calls it: WebKitGTK reports Shift+Tab with
     // key "Unidentified", and only code or keyCode say that it is Tab.
@@ -20,11 +27,12 @@
     document.addEventListener("keydown", (event) => {
         if (isTab(event) && !event.altKey && !event.ctrlKey && !event.metaKey) {
             if (byId("message").open) return;
-            const at = stops.indexOf(document.activeElement);
+            const order = stops();
+            const at = order.indexOf(document.activeElement);
             const step = event.shiftKey ? -1 : 1;
-            const next = at < 0 ? 0 : (at + step + stops.length) % stops.length;
+            const next = at < 0 ? 0 : (at + step + order.length) % order.length;
             event.preventDefault();
-            stops[next].focus({ preventScroll: true });
+            order[next].focus({ preventScroll: true });
         } else if (event.key === "Enter" && event.target.id === "faming") {
             // faming is not the default button: Enter does not press it.
             event.preventDefault();
@@ -53,14 +61,14 @@
         boxes: Array.from({ length: 20 }, (_, k) => byId(`Check${k + 1}`)),
         product: byId("Text3"),
         result: byId("Text2"),
-        slots: Array.from({ length: 61 }, (_, i) => byId(`Text1(${i})`)),
+        slots: Array.from({ length: 61 }, (_, i) => slotTemplate.content.getElementById(`Text1(${i})`)),
     };
 
     // The module, started once the window has been drawn: its loader and
     // its WebAssembly wait in the page as text until then. The start runs
-    // in short tasks, one after the other (the bytes, the loader, then the
-    // compilation, which the engine does aside), so that no single one
-    // keeps a key or a click waiting. A press that comes before the module
+    // in short tasks, one after the other (the word slots, the bytes, the
+    // loader, then the compilation, which the engine does aside), so that no
+    // single one keeps a key or a click waiting. A press that comes before the module
     // is ready starts it at once and runs as soon as it is.
     let module = null;
     let started = false;
@@ -75,6 +83,8 @@
         if (document.readyState === "loading") {
             await new Promise((resume) => document.addEventListener("DOMContentLoaded", resume, { once: true }));
         }
+        placeSlots();
+        await nextTask();
         // The bytes in slices of 12 KB, each in a task of its own.
         const base64 = byId("wasm").textContent.trim();
         const wasmBinary = new Uint8Array((base64.length / 4) * 3 - (base64.match(/=*$/)[0].length));
@@ -108,9 +118,11 @@
             start();
         }
     });
-    // The callback runs just before the first frame is drawn; the timeout,
-    // just after.
-    requestAnimationFrame(() => setTimeout(start, 0));
+    // The first callback runs just before the first frame is drawn, the
+    // second just before the next one, once the first is on the screen; the
+    // timeout, just after that: nothing of the start competes with showing
+    // the window.
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(start, 0)));
 
     // Form_Load: the caret in Text3 (autofocus puts it there as the window
     // is first drawn, else it is put there just after), Text2 empty.
