@@ -68,8 +68,8 @@
     // its WebAssembly wait in the page as text until then. The start runs
     // in short tasks, one after the other (the word slots, the bytes, the
     // loader, then the compilation, which the engine does aside), so that no
-    // single one keeps a key or a click waiting. A press that comes before the module
-    // is ready starts it at once and runs as soon as it is.
+    // single one keeps a key or a click waiting. A press that comes before
+    // the module is ready starts it at once and runs as soon as it is.
     let module = null;
     let started = false;
     const waiting = [];
