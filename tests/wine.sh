@@ -111,6 +111,12 @@ make_prefix() {
     if [[ -f $WINEPREFIX/vantrel2-recipe && $(<"$WINEPREFIX/vantrel2-recipe") == "$(recipe)" ]]; then
         return
     fi
+    # The old prefix's server goes first: a new prefix may get the old one's
+    # inode, and with it the old server's socket.
+    if [[ -d $WINEPREFIX ]]; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w
+    fi
     rm -rf "$WINEPREFIX"
     local fonts found=
     if ! defaults; then
@@ -121,14 +127,11 @@ make_prefix() {
         fc-list 'AR PL UMing CN' | grep -q . || die "no AR PL UMing CN (scripts/deps.sh installs fonts-arphic-uming)"
     fi
 
-    # A second try: a server of an earlier prefix that is still going away
-    # can make the first one fail.
-    if ! wineboot -i </dev/null >>"$dir/wine.log" 2>&1; then
-        wineserver -k 2>/dev/null || true
-        wineserver -w
-        rm -rf "$WINEPREFIX"
-        wineboot -i </dev/null >>"$dir/wine.log" 2>&1 || die "wineboot failed: $(cat "$dir/wine.log")"
-    fi
+    # Each program starts with no server running, and the registry reaches
+    # the disk when the server ends. A program that connected to a server
+    # just as it ended on its own, 3 s after its last program, would die.
+    wineboot -i </dev/null >>"$dir/wine.log" 2>&1 || die "wineboot failed: $(cat "$dir/wine.log")"
+    wineserver -w
     if ! defaults; then
         cp "$found"/* "$WINEPREFIX/drive_c/windows/Fonts/"
         local replacement
@@ -136,10 +139,9 @@ make_prefix() {
             wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${replacement%%|*}" /t REG_SZ \
                 /d "${replacement#*|}" /f </dev/null >>"$dir/wine.log" 2>&1 ||
                 die "cannot map ${replacement%%|*} to ${replacement#*|}: $(cat "$dir/wine.log")"
+            wineserver -w
         done
     fi
-    # The registry reaches the disk when the server ends.
-    wineserver -w
     recipe >"$WINEPREFIX/vantrel2-recipe"
 }
 

@@ -10,6 +10,9 @@
 //                                    for the program's end
 //   installer_check values ROOT      the values of the uninstall entry under
 //                                    HKCU or HKLM, one "name=value" a line
+//   installer_check hold             prints "held" and runs until released:
+//                                    while it runs, Wine's server stays up
+//   installer_check release          ends the one that holds
 //   installer_check page CAPTION BMP waits for the installer's window, saves
 //                                    it as BMP and checks, in the pixels on
 //                                    the screen, that its Cancel button,
@@ -357,13 +360,34 @@ int Page(const std::wstring& caption, const std::wstring& bmp) {
     return runs.size() >= 5 && shapes.size() == runs.size() ? 0 : 1;
 }
 
+// Named for the test's prefix alone: each case has a server of its own.
+constexpr wchar_t kHoldEvent[] = L"Local\\Vantrel2TestHold";
+
+int Hold() {
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, kHoldEvent);
+    if (event == nullptr) return Fail(L"cannot make the event");
+    Print(L"held");
+    std::fflush(stdout);
+    WaitForSingleObject(event, INFINITE);
+    CloseHandle(event);
+    return 0;
+}
+
+int Release() {
+    const HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, kHoldEvent);
+    if (event == nullptr) return Fail(L"nothing holds");
+    const bool set = SetEvent(event);
+    CloseHandle(event);
+    return set ? 0 : Fail(L"cannot set the event");
+}
+
 }  // namespace
 
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argc < 2)
-        return Fail(L"usage: installer_check shortcut|start|launch|close|values|page ...");
+        return Fail(L"usage: installer_check shortcut|start|launch|close|values|hold|release|page ...");
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const std::wstring_view command = argv[1];
     int status = 2;
@@ -384,6 +408,10 @@ int main() {
         status = Close();
     } else if (command == L"values" && argc == 3) {
         status = Values(argv[2]);
+    } else if (command == L"hold" && argc == 2) {
+        status = Hold();
+    } else if (command == L"release" && argc == 2) {
+        status = Release();
     } else if (command == L"page" && argc == 4) {
         status = Page(argv[2], argv[3]);
     } else {

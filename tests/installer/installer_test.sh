@@ -62,6 +62,8 @@ make_template() {
     local in_template=(env HOME="$template/home" WINEPREFIX="$template/prefix")
     "${in_template[@]}" wineboot -i </dev/null >"$template/wine.log" 2>&1 ||
         die "wineboot failed: $(cat "$template/wine.log")"
+    # Each program starts with no server running: see hold below.
+    "${in_template[@]}" wineserver -w
     "${in_template[@]}" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$kFace" /t REG_SZ \
         /d "$kFaceFrom" /f </dev/null >>"$template/wine.log" 2>&1 ||
         die "cannot map $kFace: $(cat "$template/wine.log")"
@@ -85,9 +87,9 @@ build=$(dirname "$setup")
 # The fresh prefix, its home folder and its display.
 dir=$(mktemp -d "$work/$case.XXXXXX")
 xvfb=
+holder=
 finish() {
-    wineserver -k 2>/dev/null || true
-    wineserver -w
+    end_server
     if [[ -n $xvfb ]]; then
         kill "$xvfb"
         wait "$xvfb" || true
@@ -124,6 +126,41 @@ all_dir='C:\Program Files\Vantrel2'
 all_folder=$WINEPREFIX/drive_c/Program\ Files/Vantrel2
 all_menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs
 
+# Wine's server ends by itself 3 s after its last program, and a program
+# that connects in the moment it ends dies with "recvmsg: Connection reset
+# by peer" (on a busy machine the next program may well come 3 s later).
+# So from the case's start to each point where it waits for the server's
+# end, one program of ours runs all along, installer_check hold, and the
+# server cannot end. Every other program starts while it runs.
+hold() {
+    wine "$check" hold </dev/null >"$dir/held" 2>&1 &
+    holder=$!
+    until grep -qs '^held' "$dir/held"; do
+        kill -0 "$holder" 2>/dev/null || die "installer_check hold ended: $(cat "$dir/held")"
+        sleep 0.05
+    done
+}
+
+# Waits for every program to end, and for the server's end, when the
+# registry is on disk; then holds again.
+settle() {
+    wine "$check" release </dev/null >"$dir/release" 2>&1 ||
+        die "installer_check release: $(cat "$dir/release")"
+    wait "$holder" || die "installer_check hold failed: $(cat "$dir/held")"
+    wineserver -w
+    hold
+}
+
+# Ends every program and the server now.
+end_server() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    if [[ -n $holder ]]; then
+        wait "$holder" || true
+        holder=
+    fi
+}
+
 # Runs a Windows program and leaves its exit code in $status. Its output goes
 # through a file: Wine's services, started by the first program, keep the
 # program's descriptors open for as long as the server lives.
@@ -134,11 +171,10 @@ run() {
 }
 
 # Runs an installer or uninstaller and waits for every process it started
-# (the uninstaller runs from a copy of itself) and for the server's end, when
-# the registry is on disk.
+# (the uninstaller runs from a copy of itself) and for the server's end.
 run_and_settle() {
     run "$@"
-    wineserver -w
+    settle
 }
 
 expect_status() {
@@ -210,6 +246,8 @@ uninstall_quietly() {
     run_and_settle "$command" /S
     expect_status 0 "the silent uninstall"
 }
+
+hold
 
 case $case in
 silent)
@@ -301,9 +339,9 @@ page)
     wine "$setup" </dev/null >"$dir/setup.log" 2>&1 &
     run "$check" page "$kName 安装" "$(winepath -w "$work/installer-page.bmp")"
     expect_status 0 "Chinese on the installer's page (see $work/installer-page.bmp)"
-    wineserver -k
-    wineserver -w
+    end_server
     # Without the mapping, Wine's defaults draw boxes, and the check sees it.
+    hold
     run reg delete 'HKCU\Software\Wine\Fonts\Replacements' /v "$kFace" /f
     wine "$setup" </dev/null >"$dir/setup.log" 2>&1 &
     run "$check" page "$kName 安装" "$(winepath -w "$work/installer-page-without-face.bmp")"
