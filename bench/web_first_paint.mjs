@@ -1,8 +1,16 @@
 // First paint of vantrel2.html against its floor, bench/web_floor.html: the
 // same visible controls written by hand, with no script. Paired loads in
-// headless Chromium, each in a fresh context, the two in alternating order
-// so that neither always goes first; prints the medians, the median of the
-// pairs' ratios, and asserts nothing. The aim is a ratio of at most 1.10.
+// headless Chromium, the two in alternating order so that neither always
+// goes first, measured two ways:
+//   cold: each load in a fresh context, with a renderer of its own to start,
+//         as a user opening the file meets it;
+//   warm: every load in one tab, whose renderer already runs: the same work
+//         less the start both pages share, so the pages' own costs weigh
+//         more in the ratio.
+// Prints, for each, the medians, the ratio of the medians and the median and
+// quartiles of the pairs' ratios; asserts nothing. The aim is a ratio of at
+// most 1.10. Chromium draws in frames, so a time moves in steps of a few
+// milliseconds.
 //
 //   node bench/web_first_paint.mjs build/web/vantrel2.html [PAIRS]
 //
@@ -22,27 +30,38 @@ const median = (values) => {
     return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
+const quartiles = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+    return [at(0.25), median(values), at(0.75)];
+};
+
+const measure = async (browser, name, page) => {
+    // One load of each first, not counted: the engine's own first-time costs.
+    await firstPaint(browser, pagePath, page);
+    await firstPaint(browser, floorPath, page);
+    const pageLoads = [];
+    const floorLoads = [];
+    const ratios = [];
+    for (let pair = 0; pair < pairs; ++pair) {
+        const order = pair % 2 ? [floorPath, pagePath] : [pagePath, floorPath];
+        const times = {};
+        for (const path of order) times[path] = await firstPaint(browser, path, page);
+        pageLoads.push(times[pagePath]);
+        floorLoads.push(times[floorPath]);
+        ratios.push(times[pagePath] / times[floorPath]);
+    }
+    const [low, middle, high] = quartiles(ratios);
+    console.log(`${name}: first paint: vantrel2.html ${median(pageLoads).toFixed(1)} ms, ` +
+                `floor page ${median(floorLoads).toFixed(1)} ms`);
+    console.log(`${name}: ratio: ${(median(pageLoads) / median(floorLoads)).toFixed(3)} (of the ` +
+                `medians), ${middle.toFixed(3)} (median of the pairs; quartiles ` +
+                `${low.toFixed(3)}-${high.toFixed(3)})`);
+};
+
 const browser = await launch();
-
-
-// One load of each first, not counted: the engine's own first-time costs.
-await firstPaint(browser, pagePath);
-await firstPaint(browser, floorPath);
-const pageLoads = [];
-const floorLoads = [];
-const ratios = [];
-for (let pair = 0; pair < pairs; ++pair) {
-    const order = pair % 2 ? [floorPath, pagePath] : [pagePath, floorPath];
-    const times = {};
-    for (const path of order) times[path] = await firstPaint(browser, path);
-    pageLoads.push(times[pagePath]);
-    floorLoads.push(times[floorPath]);
-    ratios.push(times[pagePath] / times[floorPath]);
-}
-await browser.close();
-
 console.log(`pairs: ${pairs}`);
-console.log(`first paint: vantrel2.html ${median(pageLoads).toFixed(1)} ms, floor page ` +
-            `${median(floorLoads).toFixed(1)} ms`);
-console.log(`ratio: ${(median(pageLoads) / median(floorLoads)).toFixed(3)} (of the medians), ` +
-            `${median(ratios).toFixed(3)} (median of the pairs)`);
+await measure(browser, "cold", null);
+const context = await browser.newContext({ viewport: { width: 800, height: 400 } });
+await measure(browser, "warm", await context.newPage());
+await browser.close();

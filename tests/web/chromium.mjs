@@ -23,13 +23,14 @@ export function launch() {
 }
 
 // Milliseconds from the start of navigation to the first paint of the file
-// at path, in a fresh context each time, so that nothing is cached between
-// loads.
-export async function firstPaint(browser, path) {
-    const context = await browser.newContext({ viewport: { width: 800, height: 400 } });
-    const page = await context.newPage();
-    await page.goto(pathToFileURL(path).href, { waitUntil: "load" });
-    const paint = await page.evaluate(() => new Promise((done) => {
+// at path. By default in a fresh context each time, so that nothing is
+// cached between loads; given a page, in that page, whose renderer is then
+// already running.
+export async function firstPaint(browser, path, page = null) {
+    const context = page ? null : await browser.newContext({ viewport: { width: 800, height: 400 } });
+    const tab = page ?? await context.newPage();
+    await tab.goto(pathToFileURL(path).href, { waitUntil: "load" });
+    const paint = await tab.evaluate(() => new Promise((done) => {
         const look = () => {
             const entry = performance.getEntriesByName("first-paint")[0];
             if (entry) done(entry.startTime);
@@ -37,6 +38,6 @@ export async function firstPaint(browser, path) {
         };
         look();
     }));
-    await context.close();
+    await context?.close();
     return paint;
 }
