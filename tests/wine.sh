@@ -129,7 +129,8 @@ make_prefix() {
 
     # Each program starts with no server running, and the registry reaches
     # the disk when the server ends. A program that connected to a server
-    # just as it ended on its own, 3 s after its last program, would die.
+    # just as it ended on its own, a few seconds after its last program, would
+    # die.
     wineboot -i </dev/null >>"$dir/wine.log" 2>&1 || die "wineboot failed: $(cat "$dir/wine.log")"
     wineserver -w
     if ! defaults; then

@@ -126,9 +126,9 @@ all_dir='C:\Program Files\Vantrel2'
 all_folder=$WINEPREFIX/drive_c/Program\ Files/Vantrel2
 all_menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs
 
-# Wine's server ends by itself 3 s after its last program, and a program
-# that connects in the moment it ends dies with "recvmsg: Connection reset
-# by peer" (on a busy machine the next program may well come 3 s later).
+# Wine's server ends by itself a few seconds after its last program, and a
+# program that connects in the moment it ends dies with "recvmsg: Connection
+# reset by peer" (on a busy machine the next program may come that late).
 # So from the case's start to each point where it waits for the server's
 # end, one program of ours runs all along, installer_check hold, and the
 # server cannot end. Every other program starts while it runs.
