@@ -387,8 +387,9 @@ std::string Controls() {
     // The word slots, beneath Frame6: focusable and named as on the desktop,
     // never seen. They wait in a template, which the engine neither lays out
     // nor hands to a browser's form filler, until page.js puts them in its
-    // place as the module starts, once the window is on the screen: 61 text
-    // fields cost the window's first drawing more than all the rest of it.
+    // place as the module starts, once the window is on the screen, or at
+    // a Tab that comes sooner: 61 text fields cost the window's first
+    // drawing more than all the rest of it.
     html << "<template id=\"slots\">\n";
     for (int slot : SlotsInTabOrder()) {
         inOrder(SlotTabIndex(slot));

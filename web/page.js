@@ -8,8 +8,9 @@
     const main = document.getElementById("main");
     const byId = (id) => document.getElementById(id);
 
-    // The word slots wait in a template until the first frame is out (see
-    // placeSlots); the fields are the very elements, wherever they are.
+    // The word slots wait in a template until the module starts or the
+    // first Tab comes, whichever is sooner; the fields are the very
+    // elements, wherever they are.
     const slotTemplate = byId("slots");
     const placeSlots = () => {
         if (slotTemplate.isConnected) slotTemplate.replaceWith(slotTemplate.content);
@@ -27,6 +28,8 @@
     document.addEventListener("keydown", (event) => {
         if (isTab(event) && !event.altKey && !event.ctrlKey && !event.metaKey) {
             if (byId("message").open) return;
+            // A Tab may come before the start has placed the slots.
+            placeSlots();
             const order = stops();
             const at = order.indexOf(document.activeElement);
             const step = event.shiftKey ? -1 : 1;

@@ -431,14 +431,21 @@ const cases = [
         expect(!(await isChecked(page, box(7))), "Check7 unticked by its caption");
     }],
 
-    // The module starts after the first frame; a press that comes sooner
-    // (here: no frame is ever drawn for it) starts it and runs once it is
-    // ready.
-    ["a press before the module is ready", ownPage(async ({ engine }) => {
+    // The module starts after the first frame; a Tab or a press that comes
+    // sooner (here: no frame is ever drawn for it) meets the whole window:
+    // the Tab cycle with the word slots, and a press that starts the module
+    // and runs once it is ready.
+    ["a Tab and a press before the module is ready", ownPage(async ({ engine }) => {
         const page = await openPage(engine, undefined, () => {
             window.requestAnimationFrame = () => 0;
         });
         expectEqual(await page.evaluate(() => typeof window.Vantrel2Module), "undefined", "module not started");
+        await page.focus("#Text3");
+        const start = kTabOrder.indexOf("Text3");
+        for (let step = 1; step <= kTabOrder.length; ++step) {
+            await page.keyboard.press("Tab");
+            expectEqual(await focused(page), kTabOrder[(start + step) % kTabOrder.length], `Tab × ${step}`);
+        }
         await page.click(box(7));
         await typeProduct(page, "笔");
         await page.click("#faming");
