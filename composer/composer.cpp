@@ -1,9 +1,14 @@
 #include "composer.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+
+#ifdef __EMSCRIPTEN__
+#include <time.h>
+#else
+#include <chrono>
+#endif
 
 namespace vantrel2 {
 namespace {
@@ -36,7 +41,20 @@ bool IsSignallingNaN(float u) {
 }
 
 std::uint64_t ClockReading() {
+#ifdef __EMSCRIPTEN__
+    // The same reading as steady_clock's there, taken directly: the C++
+    // library's steady_clock::now can throw system_error, which would bring
+    // its error texts and printf into the page's module. The monotonic
+    // clock is the engine's performance.now, which every engine that runs
+    // the module has; were it missing, the state would still move by the
+    // fold of each reseed.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
+#else
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
 }
 
 // x = u * N in double precision (exact: u has 24 significant bits), and the

@@ -43,10 +43,11 @@ test_packages=(
     # sources, the installer's maker (NSIS), Wine with its own fonts, a
     # display with a window manager (xprop waits for it), fc-list.
     g++-mingw-w64-x86-64-posix googletest nsis wine wine64 fonts-wine x11-utils fontconfig
-    # The page (scripts/web.sh): Emscripten, and the three engines of its
-    # tests: Chromium, Firefox ESR, and WebKitGTK's WebDriver (with the
-    # library's MiniBrowser), which runs on an Xvfb display.
-    emscripten chromium firefox-esr webkit2gtk-driver
+    # The page (scripts/web.sh): Emscripten and terser (which shortens the
+    # module's loader), and the three engines of its tests: Chromium,
+    # Firefox ESR, and WebKitGTK's WebDriver (with the library's
+    # MiniBrowser), which runs on an Xvfb display.
+    emscripten terser chromium firefox-esr webkit2gtk-driver
     # The page read as a screen reader reads it: a session bus, the AT-SPI
     # bus and registry, and Python's GDBus with the AT-SPI names.
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0

@@ -1,7 +1,8 @@
 // The module's entry points, called by page.js.
 #include <emscripten.h>
 
-#include <deque>
+#include <cstddef>
+#include <vector>
 
 #include "composer.h"
 #include "page_fields.h"
@@ -13,19 +14,26 @@ namespace {
 class PageGenerator final : public vantrel2::Generator {
 public:
     void ReseedFromClock() override {
-        if (scripted.empty()) clock_.ReseedFromClock();
+        if (next_ == scripted_.size()) clock_.ReseedFromClock();
     }
     float NextUniform() override {
-        if (scripted.empty()) return clock_.NextUniform();
-        const float u = scripted.front();
-        scripted.pop_front();
+        if (next_ == scripted_.size()) return clock_.NextUniform();
+        const float u = scripted_[next_++];
+        if (next_ == scripted_.size()) {
+            scripted_.clear();
+            next_ = 0;
+        }
         return u;
     }
-
-    std::deque<float> scripted;
+    void Script(float u) { scripted_.push_back(u); }
 
 private:
     vantrel2::ClockGenerator clock_;
+    // The scripted draws still to come are scripted_[next_..]: a vector
+    // and an index, which is all the queue a test needs (std::deque would
+    // bring a good deal of code into the module for it).
+    std::vector<float> scripted_;
+    std::size_t next_ = 0;
 };
 
 vantrel2::PageFields fields;
@@ -46,5 +54,5 @@ EMSCRIPTEN_KEEPALIVE void vantrel2_press() {
 // For the tests only, reached through a hook that page.js offers to a
 // script that a test injects before the page's own: the value of the next
 // draw, as the desktop window tests script theirs.
-EMSCRIPTEN_KEEPALIVE void vantrel2_script_draw(float u) { generator.scripted.push_back(u); }
+EMSCRIPTEN_KEEPALIVE void vantrel2_script_draw(float u) { generator.Script(u); }
 }
