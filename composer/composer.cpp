@@ -1,5 +1,7 @@
 #include "composer.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -162,13 +164,25 @@ void ComposeStage3(WindowFields& fields, Generator& generator) {
     ComposeCategories(fields, generator, 14, 20);
 }
 
-void NoSuchBox(int box) {
-    throw RunTimeError("运行时错误：复选框 Check" + std::to_string(box) + " 不存在。");
+namespace {
+
+// The message of a field that does not exist, with its number in decimal.
+// Put together in place: std::string and std::to_string would bring a good
+// part of the C++ library's string code into the page's module for it.
+[[noreturn]] void ThrowNoSuchField(std::string_view before, int number, std::string_view after) {
+    std::array<char, 96> text{};
+    char* const end = text.data() + text.size() - 1;
+    char* out = std::copy(before.begin(), before.end(), text.data());
+    out = std::to_chars(out, end, number).ptr;
+    std::copy(after.begin(), after.end(), out);
+    throw RunTimeError(text.data());
 }
 
-void NoSuchSlot(int slot) {
-    throw RunTimeError("运行时错误：词槽 Text1(" + std::to_string(slot) + ") 不存在。");
-}
+}  // namespace
+
+void NoSuchBox(int box) { ThrowNoSuchField("运行时错误：复选框 Check", box, " 不存在。"); }
+
+void NoSuchSlot(int slot) { ThrowNoSuchField("运行时错误：词槽 Text1(", slot, ") 不存在。"); }
 
 bool MemoryFields::IsChecked(int box) const { return boxes_[BoxIndex(box)] == Box::Ticked; }
 

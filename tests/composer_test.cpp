@@ -371,16 +371,31 @@ TEST(WordLists, HoldTheirWordsInAllAndNoFillerAmongThem) {
 // ---------------------------------------------------------------------------
 // The run-time error.
 
-TEST(FieldAccess, FieldsThatDoNotExistRaiseTheRunTimeError) {
+// The message names the field by its control's name, with its number in
+// decimal, whatever the number.
+TEST(FieldAccess, FieldsThatDoNotExistRaiseTheRunTimeErrorNamingThem) {
     MemoryFields fields;
-    EXPECT_THROW(fields.IsChecked(0), RunTimeError);
-    EXPECT_THROW(fields.IsChecked(21), RunTimeError);
-    EXPECT_THROW(fields.GetWordSlot(-1), RunTimeError);
-    EXPECT_THROW(fields.GetWordSlot(61), RunTimeError);
-    EXPECT_THROW(fields.SetWordSlot(61, u"x"), RunTimeError);
-    EXPECT_THROW(fields.SetWordSlot(-32768, u"x"), RunTimeError);
+    const auto message = [](const auto& access) -> std::string {
+        try {
+            access();
+        } catch (const RunTimeError& error) {
+            return error.what();
+        }
+        return "no run-time error";
+    };
+    EXPECT_EQ(message([&] { (void)fields.IsChecked(0); }), "运行时错误：复选框 Check0 不存在。");
+    EXPECT_EQ(message([&] { (void)fields.IsChecked(21); }), "运行时错误：复选框 Check21 不存在。");
+    EXPECT_EQ(message([&] { fields.SetBox(std::numeric_limits<int>::min(), Box::Ticked); }),
+              "运行时错误：复选框 Check-2147483648 不存在。");
+    EXPECT_EQ(message([&] { (void)fields.GetWordSlot(-1); }), "运行时错误：词槽 Text1(-1) 不存在。");
+    EXPECT_EQ(message([&] { (void)fields.GetWordSlot(61); }), "运行时错误：词槽 Text1(61) 不存在。");
+    EXPECT_EQ(message([&] { fields.SetWordSlot(61, u"x"); }), "运行时错误：词槽 Text1(61) 不存在。");
+    EXPECT_EQ(message([&] { fields.SetWordSlot(-32768, u"x"); }),
+              "运行时错误：词槽 Text1(-32768) 不存在。");
+    EXPECT_EQ(message([&] { (void)fields.GetWordSlot(std::numeric_limits<int>::max()); }),
+              "运行时错误：词槽 Text1(2147483647) 不存在。");
     EXPECT_NO_THROW(fields.SetWordSlot(60, u"x"));
-    EXPECT_NO_THROW(fields.IsChecked(20));
+    EXPECT_NO_THROW((void)fields.IsChecked(20));
 }
 
 struct FaultCase {
