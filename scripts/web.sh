@@ -28,8 +28,9 @@ scripts/deps.sh test
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # Emscripten's cache needs no writing: Debian's package (3.1.6 in Debian 12,
 # 3.1.69 in Debian 13) ships it built, frozen, in /usr/share/emscripten/cache,
-# and everything this build links (the C++ library with exceptions among
-# them) is there, so root and any user build alike.
+# and everything this build links (the C and C++ libraries with native
+# WebAssembly exceptions, built for link-time optimisation, among them) is
+# there, so root and any user build alike.
 
 dir=build/web
 node=$(command -v node)
