@@ -387,9 +387,12 @@ TEST(FieldAccess, FieldsThatDoNotExistRaiseTheRunTimeErrorNamingThem) {
     EXPECT_EQ(message([&] { (void)fields.IsChecked(21); }), "运行时错误：复选框 Check21 不存在。");
     EXPECT_EQ(message([&] { fields.SetBox(std::numeric_limits<int>::min(), Box::Ticked); }),
               "运行时错误：复选框 Check-2147483648 不存在。");
-    EXPECT_EQ(message([&] { (void)fields.GetWordSlot(-1); }), "运行时错误：词槽 Text1(-1) 不存在。");
-    EXPECT_EQ(message([&] { (void)fields.GetWordSlot(61); }), "运行时错误：词槽 Text1(61) 不存在。");
-    EXPECT_EQ(message([&] { fields.SetWordSlot(61, u"x"); }), "运行时错误：词槽 Text1(61) 不存在。");
+    EXPECT_EQ(message([&] { (void)fields.GetWordSlot(-1); }),
+              "运行时错误：词槽 Text1(-1) 不存在。");
+    EXPECT_EQ(message([&] { (void)fields.GetWordSlot(61); }),
+              "运行时错误：词槽 Text1(61) 不存在。");
+    EXPECT_EQ(message([&] { fields.SetWordSlot(61, u"x"); }),
+              "运行时错误：词槽 Text1(61) 不存在。");
     EXPECT_EQ(message([&] { fields.SetWordSlot(-32768, u"x"); }),
               "运行时错误：词槽 Text1(-32768) 不存在。");
     EXPECT_EQ(message([&] { (void)fields.GetWordSlot(std::numeric_limits<int>::max()); }),
