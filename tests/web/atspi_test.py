@@ -634,7 +634,9 @@ def run(engine, page):
 
         def told_as(want):
             def check():
-                said, shown = bus.text(status.ref), bus.text(result)
+                # What the region holds: the text of what was added to it.
+                said = "".join(bus.text(child) for child in bus.children(status.ref))
+                shown = bus.text(result)
                 problems = [] if want(said, shown) else [f"told {said!r} with Text2 {shown!r}"]
                 return problems + state_problems(read_tree(bus, document), kButton, checked)
             return check
