@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "announcer.h"
 #include "control_fields.h"
 #include "layout.h"
 #include "text_conversion.h"
@@ -155,7 +156,8 @@ QLineEdit* PlaceLineEdit(QLineEdit* edit, const QString& name, Twips place) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::unique_ptr<Generator> generator) : generator_(std::move(generator)) {
+MainWindow::MainWindow(std::unique_ptr<Generator> generator)
+    : generator_(std::move(generator)), announcer_(new Announcer(this)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(ToQString(kWindowCaption));
     setWindowIcon(ProgramIcon());
@@ -268,8 +270,12 @@ void MainWindow::Form_Load() {
 void MainWindow::faming_Click() {
     buildWordSlots();
     if (const auto failure = PressInvent(*fields_, *generator_)) {
+        // Told as any message box is told.
         QMessageBox::critical(this, QStringLiteral("Vantrel2"), ToQString(*failure));
+        return;
     }
+    const QString result = text2_->toPlainText();
+    announcer_->Announce(result.isEmpty() ? ToQString(kEmptyResultAnnouncement) : result);
 }
 
 void MainWindow::Form_Unload() {

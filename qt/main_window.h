@@ -13,7 +13,8 @@
 // place, so Qt's high-DPI scaling scales the whole window alike. The layout
 // itself, shared with the Windows front end, is window/layout.h. Every
 // control carries its name as objectName; the text fields are the kinds of
-// text_fields.h.
+// text_fields.h. A screen reader hears each press's result (announcer.h)
+// while the focus stays on faming.
 #pragma once
 
 #include <QWidget>
@@ -31,6 +32,7 @@ class QPlainTextEdit;
 
 namespace vantrel2 {
 
+class Announcer;
 class ControlFields;
 
 class MainWindow final : public QWidget {
@@ -61,6 +63,8 @@ private:
     void orderTabChain();
 
     std::unique_ptr<Generator> generator_;
+    // Tells screen readers that this is a window, and each press's result.
+    Announcer* announcer_ = nullptr;
     std::unique_ptr<ControlFields> fields_;
     QGroupBox* frame3_ = nullptr;
     QLineEdit* text3_ = nullptr;

@@ -51,6 +51,10 @@ test_packages=(
     # The page read as a screen reader reads it: a session bus, the AT-SPI
     # bus and registry, and Python's GDBus with the AT-SPI names.
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    # The real screen reader on the window and the page: Orca speaking
+    # through speech-dispatcher's espeak-ng module (into ALSA's null device),
+    # and the locale sources its Chinese run is generated from.
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales
 )
 
 # Debian's archive keys (trixie's among them) check what debootstrap fetches.

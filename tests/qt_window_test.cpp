@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "announcer.h"
 #include "composer.h"
 #include "main_window.h"
 #include "scripted_generator.h"
@@ -903,6 +904,67 @@ private Q_SLOTS:
             const auto [with, without] = grabWithAndWithoutSlots();
             QVERIFY2(with == without, qPrintable(SlotName(i) + " shows"));
         }
+    }
+
+    // The window is told as a window, named by its title, which a screen
+    // reader's "read title" reads out; a plain top-level widget would be a
+    // nameless client area. Before Qt 6.8 the notification that speaks for
+    // it is its child, never seen.
+    void accessibleWindow() {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(window_.get());
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), "Vantrel2-Korimbo配套软件-Zelvik");
+        QCOMPARE(window->parent(), QAccessible::queryAccessibleInterface(qApp));
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleInterface* notification = window->child(window->childCount() - 1);
+        QVERIFY(notification != nullptr);
+        QCOMPARE(notification->role(), QAccessible::Notification);
+        QCOMPARE(notification->parent(), window);
+        QCOMPARE(window->indexOfChild(notification), window->childCount() - 1);
+        QVERIFY(notification->state().invisible);
+        QVERIFY(!notification->state().focusable);
+#endif
+    }
+
+    // What a press tells screen readers, with the focus left on faming:
+    // the new phrase, an empty result as empty; a failure nothing (its
+    // message box speaks). Qt sends the announcement itself only while a
+    // screen reader listens, which offscreen none does: desktop.orca hears
+    // it spoken. Before Qt 6.8 it is the window's notification that Orca
+    // reads, so its name is the phrase.
+    void resultAnnounced() {
+        vantrel2::Announcer* announcer = nullptr;
+        for (QObject* child : window_->children()) {
+            if (auto* found = dynamic_cast<vantrel2::Announcer*>(child)) announcer = found;
+        }
+        QVERIFY(announcer != nullptr);
+        const auto told = [&](const QString& want) {
+            QCOMPARE(announcer->text(), want);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+            QAccessibleInterface* window = QAccessible::queryAccessibleInterface(window_.get());
+            QCOMPARE(window->child(window->childCount() - 1)->text(QAccessible::Name), want);
+#endif
+            QCOMPARE(QApplication::focusWidget(), faming());
+        };
+        tick(7);
+        typeProduct("椅子");
+        faming()->setFocus();
+        script_->values = {Pick(0, 14)};
+        QTest::keyClick(faming(), Qt::Key_Space);
+        told("红色的椅子");
+        box(7)->setChecked(false);
+        QTest::keyClick(faming(), Qt::Key_Space);
+        QCOMPARE(text2()->toPlainText(), "");
+        told("发明结果为空");
+
+        tick(7);
+        tick(11);
+        script_->values = {Pick(0, 14), 2.0f};
+        const auto message = answerNextMessageBox();
+        QTest::mouseClick(faming(), Qt::LeftButton);
+        QVERIFY2(message->text.contains("Text1(120)"), qPrintable(message->text));
+        QCOMPARE(announcer->text(), "发明结果为空");
     }
 
     void accessibleControls_data() {

@@ -435,6 +435,12 @@ int main(int argc, char** argv) {
              << "<main id=\"main\">\n"
              << "<h1 class=\"unseen\">" << Html(kWindowCaption) << "</h1>\n"
              << Controls()
+             // Where a press's result is told to screen readers: a live
+             // region, read after whatever is being said, never seen and
+             // never focused, so the focus stays on faming.
+             << "<div id=\"announce\" class=\"unseen\" role=\"status\" aria-live=\"polite\" "
+                "data-empty=\""
+             << Html(kEmptyResultAnnouncement) << "\"></div>\n"
              << "</main>\n"
              // The message box of a failed press, as the desktop windows show it.
              << "<dialog id=\"message\" aria-labelledby=\"message-title\" "

@@ -1,8 +1,9 @@
 // What the static page lacks of the desktop window: the composer behind
 // faming, the tab cycle that never leaves the window, a focus that a click
 // beside the controls does not take away, Enter and Escape that start
-// nothing, and the message box of a failed press. Every rule of the program
-// lives in the module; this only draws and forwards.
+// nothing, the message box of a failed press, and the result told to screen
+// readers. Every rule of the program lives in the module; this only draws
+// and forwards.
 "use strict";
 (() => {
     const main = document.getElementById("main");
@@ -113,11 +114,27 @@
             });
         }
     };
+    // A press, and its result told to screen readers through the live
+    // region, after whatever they are saying, with the focus left on
+    // faming: a new paragraph each time, so that the same phrase twice is
+    // told twice, and an empty result told as empty. A paragraph and not
+    // bare text: a press also rewrites the word slots, and Orca 48 drops
+    // that burst of text changes, the region's among them, but still tells
+    // an element added to a live region. A failure is told by its message
+    // box, as any dialog is.
+    const announcement = byId("announce");
+    const press = () => {
+        module._vantrel2_press();
+        if (message.open) return;
+        const told = document.createElement("p");
+        told.textContent = fields.result.value || announcement.dataset.empty;
+        announcement.replaceChildren(told);
+    };
     byId("faming").addEventListener("click", () => {
         if (module) {
-            module._vantrel2_press();
+            press();
         } else {
-            waiting.push(() => module._vantrel2_press());
+            waiting.push(press);
             start();
         }
     });

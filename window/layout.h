@@ -140,6 +140,10 @@ constexpr Twips SlotPlace(int slot) {
 constexpr int SlotTabIndex(int slot) { return 86 - slot; }
 // What assistive technology calls slot i: this, then i ("词槽 0").
 inline constexpr std::u16string_view kSlotAccessibleName = u"词槽 ";
+// What a screen reader is told after a press that left Text2 empty (no box
+// ticked, or no product), so that the press is not met with silence. Text2
+// itself stays empty; only the announcement says this.
+inline constexpr std::u16string_view kEmptyResultAnnouncement = u"发明结果为空";
 
 // How many controls take the focus. In tab order: Text3, faming, Text2,
 // Check20..Check1, Text1(60)..Text1(0).

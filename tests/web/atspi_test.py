@@ -9,7 +9,8 @@ on that display, showing the page. Then, as Orca would, it reads the page's
 accessible tree over the accessibility bus and acts through it: every control
 with its Chinese name, its role and its state; a box ticked and unticked, the
 focus moved, each change waited for by asking again until it shows, within a
-bound; the word slots as the desktop windows tell them: named 词槽 0 to
+bound; a press told through the polite live region, the focus left on the
+button; the word slots as the desktop windows tell them: named 词槽 0 to
 词槽 60, taking the focus, and never seen. Whatever way the test ends,
 everything it started ends with it.
 
@@ -45,6 +46,8 @@ kBoxCaptions = [
 kSlotCount = 61
 kProductFrame, kResultFrame, kBoxFrame = "要发明的产品", "发明结果：", "组合选择"
 kButton = "笨！快发明"
+# What the live region tells of a press that left Text2 empty.
+kEmptyTold = "发明结果为空"
 
 # How long each wait may take on a busy machine: the browser's start and its
 # first tree, then one change (a tick, the focus).
@@ -391,6 +394,12 @@ class Bus:
         if not self.call(ref, "Action", "DoAction", GLib.Variant("(i)", (0,)))[0]:
             raise Failure("the action was refused")
 
+    def text(self, ref):
+        return self.call(ref, "Text", "GetText", GLib.Variant("(ii)", (0, -1)))[0]
+
+    def attributes(self, ref):
+        return self.call(ref, "Accessible", "GetAttributes")[0]
+
     def applications(self):
         return self.children(("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"))
 
@@ -610,6 +619,46 @@ def run(engine, page):
             bus.grab_focus(by_name[(role, name)].ref)
             eventually(f"the focus on {name}", tree_with(name, set()))
         print(f"{engine}: the focus on the button, on 词槽 30 and back")
+
+        # A press told through the live region, with the focus left on the
+        # button: an empty result as empty, then a phrase, each as Text2
+        # holds it.
+        status = next((n for n in nodes if n.role == R.STATUS_BAR), None)
+        if status is None:
+            raise Failure("no live region")
+        # Firefox fills in an object's attributes only when first asked.
+        eventually("the live region polite", lambda: [] if bus.attributes(status.ref).get("live") == "polite"
+                   and S.FOCUSABLE not in bus.states(status.ref) else [bus.attributes(status.ref)])
+        button = by_name[(R.PUSH_BUTTON, kButton)].ref
+        result = by_name[(R.ENTRY, kResultFrame)].ref
+
+        def told_as(want):
+            def check():
+                # What the region holds: the text of what was added to it.
+                said = "".join(bus.text(child) for child in bus.children(status.ref))
+                shown = bus.text(result)
+                problems = [] if want(said, shown) else [f"told {said!r} with Text2 {shown!r}"]
+                return problems + state_problems(read_tree(bus, document), kButton, checked)
+            return check
+
+        checked = set()
+        bus.grab_focus(button)
+        eventually("the focus on the button", tree_with(kButton, checked))
+        bus.do_default_action(button)
+        eventually("an empty result told", told_as(lambda said, shown: shown == "" and said == kEmptyTold))
+        bus.do_default_action(by_name[(R.CHECK_BOX, "颜色1")].ref)
+        checked = {"颜色1"}
+        eventually("颜色1 ticked", tree_with(None, checked))
+        product = by_name[(R.ENTRY, kProductFrame)].ref
+        bus.grab_focus(product)
+        eventually("the focus in the product field", tree_with(kProductFrame, checked))
+        subprocess.run(["xdotool", "type", "--delay", "20", "ab"], env=env, check=True)
+        eventually("the product typed", lambda: [] if bus.text(product) == "ab" else [bus.text(product)])
+        bus.grab_focus(button)
+        eventually("the focus on the button", tree_with(kButton, checked))
+        bus.do_default_action(button)
+        eventually("the phrase told", told_as(lambda said, shown: shown.endswith("色的ab") and said == shown))
+        print(f"{engine}: a press told through the live region, the focus left on the button")
 
         eventually("the slots unseen", lambda: unseen_problems(bus, document, read_tree(bus, document)))
         print(f"{engine}: the {kSlotCount} slots lie beneath the frame {kBoxFrame}")

@@ -31,6 +31,8 @@ const kBoxCaptions = [
     "动物1", "植物1", "自然1", "人造1", "部位1", "动作1", "颜色1", "味道1", "负面1", "充入1",
     "动物2", "植物2", "自然2", "人造2", "部位2", "动作2", "颜色2", "味道2", "负面2", "充入2",
 ];
+// What the live region tells of a press that left Text2 empty.
+const kEmptyTold = "发明结果为空";
 const box = (k) => `#Check${k}`;
 const slot = (i) => `[id="Text1(${i})"]`;
 
@@ -359,6 +361,7 @@ const cases = [
         await scriptDraws(page, c.draws);
         await page.click("#faming");
         expectEqual(await value(page, "#Text2"), c.expected, "Text2");
+        expectEqual(await textOf(page, "#announce"), c.expected || kEmptyTold, "told to screen readers");
         // The run changed no box and not the product.
         for (let k = 1; k <= 20; ++k) {
             expectEqual(await isChecked(page, box(k)), c.ticked.includes(k), `Check${k}`);
@@ -575,6 +578,60 @@ const cases = [
         await page.click("#faming");
         expectEqual(await value(page, "#Text2"), "橙色大象状的椅子", "the page carries on");
     }]),
+
+    // Each press's result reaches a screen reader through a polite live
+    // region, which no one sees and the Tab key never reaches, while the
+    // focus stays on faming: every press told anew (the same phrase twice
+    // as twice), an empty result as empty, a failure by its message box
+    // alone.
+    ["the result told to screen readers after every press", async ({ page }) => {
+        expectEqual(await attribute(page, "#announce", "role"), "status", "the region's role");
+        expectEqual(await attribute(page, "#announce", "aria-live"), "polite", "its politeness");
+        expectEqual(await textOf(page, "#announce"), "", "nothing told at start");
+        const told = async (want, what) => {
+            expectEqual(await textOf(page, "#announce"), want, what);
+            expectEqual(await focused(page), "faming", `focus after ${what}`);
+        };
+        await tick(page, 7);
+        await typeProduct(page, "椅子");
+        await page.focus("#faming");
+        await scriptDraws(page, [pick(0, 14)]);
+        await page.keyboard.press("Space");
+        await told("红色的椅子", "Space on faming");
+        await page.evaluate(() => { window.toldBefore = document.getElementById("announce").firstChild; });
+        await scriptDraws(page, [pick(0, 14)]);
+        await page.keyboard.press("Space");
+        await told("红色的椅子", "the same phrase again");
+        expect(await page.evaluate(() => document.getElementById("announce").firstChild !== window.toldBefore),
+               "the same phrase told anew");
+        await page.click(box(7));
+        await page.focus("#faming");
+        await page.keyboard.press("Space");
+        expectEqual(await value(page, "#Text2"), "", "Text2 empty");
+        await told(kEmptyTold, "a press with no box");
+
+        await tick(page, 7);
+        await tick(page, 11);
+        await scriptDraws(page, [pick(0, 14), 2.0]);
+        await page.click("#faming");
+        expect(await messageShows(page), "the failure's message shows");
+        expectEqual(await textOf(page, "#announce"), kEmptyTold, "a failure tells nothing more");
+        await page.click("#message button");
+
+        // Never seen: the window looks the same with and without it, even
+        // holding a long phrase.
+        await page.evaluate(() => { document.getElementById("announce").textContent = "看不见的字".repeat(40); });
+        const seen = await settledShot(page, "#main");
+        await page.evaluate(() => { document.getElementById("announce").style.display = "none"; });
+        const without = await settledShot(page, "#main");
+        expect(alike(seen, without), "the region shows");
+        // Outside the Tab cycle: the cycle is the 84 controls (see the Tab
+        // cycle case), and the region takes no focus.
+        expectEqual(await page.evaluate(() => document.getElementById("announce").tabIndex), -1, "tab index");
+        await page.focus("#faming");
+        await page.evaluate(() => document.getElementById("announce").focus());
+        expectEqual(await focused(page), "faming", "the region took no focus");
+    }],
 
     ["no slot is ever seen", async ({ page }) => {
         for (let k = 1; k <= 20; ++k) await tick(page, k);
