@@ -326,17 +326,23 @@ protected:
         return SendMessageW(Find(BoxName(box)), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
 
-    // Runs what is queued as the program's message loop would.
+    // Runs what is queued as the program's message loop would, with the
+    // window's idle work whenever nothing waits (unless idle_ is off), until
+    // nothing is left of either.
     void Pump() {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                ADD_FAILURE() << "the program quit";
-                continue;
+        for (;;) {
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT) {
+                    ADD_FAILURE() << "the program quit";
+                    continue;
+                }
+                if (window_ != nullptr && window_->PreTranslateMessage(message)) continue;
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
             }
-            if (window_ != nullptr && window_->PreTranslateMessage(message)) continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+            const bool more = idle_ && window_ != nullptr && window_->OnIdle();
+            if (!more && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return;
         }
     }
 
@@ -395,9 +401,38 @@ protected:
         return r;
     }
 
+    // main's direct children, topmost first, by name.
+    std::vector<std::wstring> Stacked() const {
+        std::vector<std::wstring> known{L"Frame6", L"Frame1", L"faming", L"Frame3"};
+        for (int i = 60; i >= 0; --i) known.push_back(SlotName(i));
+        std::vector<std::wstring> topFirst;
+        for (HWND child = GetWindow(main_, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            std::wstring name = L"?";
+            for (const auto& candidate : known) {
+                if (window_->Find(candidate) == child) name = candidate;
+            }
+            topFirst.push_back(name);
+        }
+        return topFirst;
+    }
+
+    // The focus's stops from Text3 round the whole chain and back, by Tab or
+    // by Shift+Tab.
+    std::vector<std::wstring> RoundTheChain(bool forward) {
+        SetFocus(Find(L"Text3"));
+        std::vector<std::wstring> visited{FocusName()};
+        for (std::size_t step = 0; step < TabChain().size(); ++step) {
+            Key(VK_TAB, forward ? 0 : VK_SHIFT);
+            visited.push_back(FocusName());
+        }
+        return visited;
+    }
+
     std::unique_ptr<MainWindow> window_;
     ScriptedGenerator* script_ = nullptr;
     HWND main_ = nullptr;
+    bool idle_ = true;
 };
 
 TEST_F(WindowTest, StartsShownCentredAndEmpty) {
@@ -1114,16 +1149,7 @@ TEST_F(WindowTest, NoSlotEverShows) {
 TEST_F(WindowTest, StackingOrder) {
     std::vector<std::wstring> expected{L"Frame6", L"Frame1", L"faming", L"Frame3"};
     for (int i = 60; i >= 0; --i) expected.push_back(SlotName(i));
-    std::vector<std::wstring> topFirst;
-    for (HWND child = GetWindow(main_, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        std::wstring name = L"?";
-        for (const auto& candidate : expected) {
-            if (window_->Find(candidate) == child) name = candidate;
-        }
-        topFirst.push_back(name);
-    }
-    EXPECT_EQ(topFirst, expected);
+    EXPECT_EQ(Stacked(), expected);
 
     auto topAt = [&](LONG x, LONG y) {
         POINT p{x, y};
@@ -1323,8 +1349,104 @@ TEST_F(WindowTest, HandTypedTextsAndSlots) {
     EXPECT_EQ(Text(SlotName(60)), L"六十");
 }
 
-// The slots are made once the window has painted; a press that comes
-// before finds them all the same, and they are made once only.
+// What the user does while the word slots are still being made.
+enum class Before { Nothing, AnIdleStep, TenTabs };
+enum class Act { TabRound, ShiftTabRound, Press, Close };
+struct EarlyCase {
+    const char* row;
+    Before before;
+    Act act;
+};
+
+class EarlyUser : public WindowTest, public ::testing::WithParamInterface<EarlyCase> {
+protected:
+    // A fresh window, painted, its loop not yet idle: no slot made.
+    void SetUp() override {
+        WindowTest::SetUp();
+        window_.reset();
+        Pump();
+        idle_ = false;
+        auto generator = std::make_unique<ScriptedGenerator>();
+        script_ = generator.get();
+        window_ = std::make_unique<MainWindow>(std::move(generator));
+        main_ = window_->Handle();
+        SetForegroundWindow(main_);
+        Pump();
+        ASSERT_EQ(window_->Find(SlotName(60)), nullptr);
+    }
+};
+
+// The slots are made a few at a time once the window has painted, between
+// messages; whatever comes first finds every one of them in its place: a
+// Tab or a Shift+Tab goes round the whole chain, a press writes into them,
+// a close ends the program. Afterwards they are all there, once each,
+// stacked and chained as always.
+TEST_P(EarlyUser, FindsEverySlot) {
+    const EarlyCase& early = GetParam();
+    if (early.before == Before::AnIdleStep) {
+        window_->OnIdle();
+    } else if (early.before == Before::TenTabs) {
+        SetFocus(Find(L"Check1"));
+        for (int step = 0; step < 10; ++step) Key(VK_TAB);
+        EXPECT_EQ(FocusName(), SlotName(51));
+    }
+
+    // Text3, round the chain, and back to Text3.
+    std::vector<std::wstring> chain = TabChain();
+    chain.push_back(L"Text3");
+    switch (early.act) {
+        case Act::TabRound:
+            EXPECT_EQ(RoundTheChain(true), chain);
+            break;
+        case Act::ShiftTabRound:
+            std::reverse(chain.begin(), chain.end());
+            EXPECT_EQ(RoundTheChain(false), chain);
+            break;
+        case Act::Press:
+            SendMessageW(Find(L"Check17"), BM_SETCHECK, BST_CHECKED, 0);
+            TypeInto(L"Text3", L"笔");
+            script_->values = {Pick(4, 14)};
+            SetFocus(Find(L"faming"));
+            Key(VK_SPACE);
+            EXPECT_EQ(Text(L"Text2"), L"蓝色的笔");
+            EXPECT_EQ(Text(SlotName(4)), L"蓝");
+            EXPECT_EQ(Text(SlotName(59)), L"60");
+            EXPECT_EQ(FocusName(), L"faming");
+            break;
+        case Act::Close: {
+            PostMessageW(main_, WM_CLOSE, 0, 0);
+            const UINT_PTR failsafe = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
+                PostQuitMessage(99);
+            });
+            EXPECT_EQ(vantrel2::win32::RunMessageLoop(*window_), 0);
+            KillTimer(nullptr, failsafe);
+            EXPECT_FALSE(IsWindow(main_));
+            return;
+        }
+    }
+
+    idle_ = true;
+    Pump();
+    std::vector<std::wstring> stacked{L"Frame6", L"Frame1", L"faming", L"Frame3"};
+    for (int i = 60; i >= 0; --i) stacked.push_back(SlotName(i));
+    EXPECT_EQ(Stacked(), stacked);
+    chain = TabChain();
+    chain.push_back(L"Text3");
+    EXPECT_EQ(RoundTheChain(true), chain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, EarlyUser,
+    ::testing::Values(EarlyCase{"TabFromCheck1", Before::Nothing, Act::TabRound},
+                      EarlyCase{"ShiftTabFromText3", Before::Nothing, Act::ShiftTabRound},
+                      EarlyCase{"Press", Before::Nothing, Act::Press},
+                      EarlyCase{"Close", Before::Nothing, Act::Close},
+                      EarlyCase{"TabAfterAnIdleStep", Before::AnIdleStep, Act::TabRound},
+                      EarlyCase{"ShiftTabAfterTenTabs", Before::TenTabs, Act::ShiftTabRound},
+                      EarlyCase{"PressAfterTenTabs", Before::TenTabs, Act::Press}),
+    [](const auto& info) { return std::string(info.param.row); });
+
+// A press that comes even before the first paint finds them too.
 TEST_F(WindowTest, PressBeforeTheFirstPaint) {
     window_.reset();
     Pump();

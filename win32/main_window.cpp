@@ -31,8 +31,9 @@ constexpr DWORD kMainExStyle = 0;
 // No control paints over one above it.
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr DWORD kEdit = kChild | WS_TABSTOP | ES_LEFT;
-// Sent to itself after the first paint.
-constexpr UINT kBuildWordSlots = WM_APP;
+// How long one idle step may make word slots for: well within a frame, so
+// that input waits for no more than that.
+constexpr LONGLONG kIdleStepMicroseconds = 4000;
 
 // Control ids, for WM_COMMAND and to tell the word slots apart.
 constexpr int kFamingId = 1;
@@ -80,12 +81,13 @@ void RegisterClasses(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-// WindowFields on the controls; HeldFields holds a run's writes.
+// WindowFields on the controls; HeldFields holds a run's writes. A slot is
+// made when the run first reaches it.
 class ControlFields final : public HeldFields {
 public:
-    ControlFields(const std::array<HWND, kBoxCount>& boxes, HWND product, HWND result,
-                  const std::array<HWND, kSlotCount>& slots)
-        : boxes_(boxes), product_(product), result_(result), slots_(slots) {}
+    ControlFields(MainWindow& window, const std::array<HWND, kBoxCount>& boxes, HWND product,
+                  HWND result)
+        : window_(window), boxes_(boxes), product_(product), result_(result) {}
 
 protected:
     bool BoxTicked(std::size_t box) const override {
@@ -95,17 +97,17 @@ protected:
     std::u16string ReadResult() const override { return Narrow16(TextOf(result_)); }
     void WriteResult(std::u16string_view text) override { SetWrappedText(result_, Wide(text)); }
     std::u16string ReadSlot(std::size_t slot) const override {
-        return Narrow16(TextOf(slots_[slot]));
+        return Narrow16(TextOf(window_.Slot(static_cast<int>(slot))));
     }
     void WriteSlot(std::size_t slot, std::u16string_view text) override {
-        SetWindowTextW(slots_[slot], Wide(text).c_str());
+        SetWindowTextW(window_.Slot(static_cast<int>(slot)), Wide(text).c_str());
     }
 
 private:
+    MainWindow& window_;
     std::array<HWND, kBoxCount> boxes_;
     HWND product_;
     HWND result_;
-    std::array<HWND, kSlotCount> slots_;
 };
 
 // A captioned frame that paints its whole face: a plain group box paints
@@ -336,23 +338,43 @@ void MainWindow::CreateControls() {
     }
     OrderTabChain();
     focusWhenInactive_ = text3_;
+    fields_ = std::make_unique<ControlFields>(*this, boxes_, text3_, text2_);
 }
 
-void MainWindow::BuildWordSlots() {
-    if (fields_ != nullptr) return;
-    std::array<HWND, kSlotCount> slots{};
-    for (int slot = kSlotCount - 1; slot >= 0; --slot) {
+void MainWindow::BuildWordSlotsDownTo(int lowest) {
+    if (nextSlot_ < lowest || hwnd_ == nullptr) return;
+    for (; nextSlot_ >= lowest; --nextSlot_) {
+        const int slot = nextSlot_;
         HWND edit =
             AddControl(L"Text1(" + std::to_wstring(slot) + L")", L"EDIT", u"",
                        kEdit | ES_AUTOHSCROLL, hwnd_, SlotPlace(slot), false, kSlotId + slot);
         SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
         GiveFace(edit, {Wide(kSlotAccessibleName) + std::to_wstring(slot), ROLE_SYSTEM_TEXT, true,
                         false});
-        slots[static_cast<std::size_t>(slot)] = edit;
+        slots_[static_cast<std::size_t>(slot)] = edit;
         tabOrder_.emplace_back(SlotTabIndex(slot), edit);
     }
     OrderTabChain();
-    fields_ = std::make_unique<ControlFields>(boxes_, text3_, text2_, slots);
+}
+
+HWND MainWindow::Slot(int k) {
+    BuildWordSlotsDownTo(k);
+    return slots_[static_cast<std::size_t>(k)];
+}
+
+bool MainWindow::OnIdle() {
+    if (!painted_ || hwnd_ == nullptr || nextSlot_ < 0) return false;
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER start;
+    LARGE_INTEGER now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    do {
+        BuildWordSlotsDownTo(nextSlot_);
+        QueryPerformanceCounter(&now);
+    } while (nextSlot_ >= 0 &&
+             (now.QuadPart - start.QuadPart) * 1000000 < kIdleStepMicroseconds * frequency.QuadPart);
+    return nextSlot_ >= 0;
 }
 
 void MainWindow::OrderTabChain() {
@@ -385,7 +407,6 @@ void MainWindow::Form_Load() {
 }
 
 void MainWindow::faming_Click() {
-    BuildWordSlots();
     if (const std::optional<std::u16string> failure = PressInvent(*fields_, *generator_)) {
         MessageBoxW(hwnd_, Wide(*failure).c_str(), L"Vantrel2", MB_OK | MB_ICONERROR);
     }
@@ -418,8 +439,18 @@ bool MainWindow::PreTranslateMessage(const MSG& message) {
 }
 
 void MainWindow::MoveFocus(bool forward) {
-    BuildWordSlots();
-    const auto at = std::find(tabChain_.begin(), tabChain_.end(), GetFocus());
+    // The slots made so far are the head of the whole chain: a Tab from the
+    // last of them needs the next slot, a step back round to the end needs
+    // Text1(0), the last to be made.
+    auto at = std::find(tabChain_.begin(), tabChain_.end(), GetFocus());
+    if (nextSlot_ >= 0) {
+        if (!forward && (at == tabChain_.begin() || at == tabChain_.end())) {
+            BuildWordSlotsDownTo(0);
+        } else if (forward && at != tabChain_.end() && std::next(at) == tabChain_.end()) {
+            BuildWordSlotsDownTo(nextSlot_);
+        }
+        at = std::find(tabChain_.begin(), tabChain_.end(), GetFocus());
+    }
     const auto count = static_cast<std::ptrdiff_t>(tabChain_.size());
     std::ptrdiff_t next = 0;
     if (at != tabChain_.end()) {
@@ -451,17 +482,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam) != WA_INACTIVE);
             return Default(message, wParam, lParam);
-        case WM_PAINT: {
-            const LRESULT result = Default(message, wParam, lParam);
-            if (!slotsRequested_) {
-                slotsRequested_ = true;
-                PostMessageW(hwnd_, kBuildWordSlots, 0, 0);
-            }
-            return result;
-        }
-        case kBuildWordSlots:
-            BuildWordSlots();
-            return 0;
+        case WM_PAINT:
+            painted_ = true;
+            return Default(message, wParam, lParam);
         case WM_SETFOCUS:
             if (focusWhenInactive_ != nullptr) SetFocus(focusWhenInactive_);
             return 0;
@@ -551,7 +574,12 @@ void PlaceCentred(HWND window, SIZE client, DWORD style, DWORD exStyle, UINT dpi
 
 int RunMessageLoop(MainWindow& window) {
     MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    for (;;) {
+        // What the window has left to do goes between messages, never ahead
+        // of one: a posted message would come before the user's input.
+        while (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) && window.OnIdle()) {
+        }
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) break;
         if (window.PreTranslateMessage(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
