@@ -31,9 +31,6 @@ constexpr DWORD kMainExStyle = 0;
 // No control paints over one above it.
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr DWORD kEdit = kChild | WS_TABSTOP | ES_LEFT;
-// How long one idle step may make word slots for: well within a frame, so
-// that input waits for no more than that.
-constexpr LONGLONG kIdleStepMicroseconds = 4000;
 
 // Control ids, for WM_COMMAND and to tell the word slots apart.
 constexpr int kFamingId = 1;
@@ -364,16 +361,8 @@ HWND MainWindow::Slot(int k) {
 
 bool MainWindow::OnIdle() {
     if (!painted_ || hwnd_ == nullptr || nextSlot_ < 0) return false;
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER start;
-    LARGE_INTEGER now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    do {
-        BuildWordSlotsDownTo(nextSlot_);
-        QueryPerformanceCounter(&now);
-    } while (nextSlot_ >= 0 &&
-             (now.QuadPart - start.QuadPart) * 1000000 < kIdleStepMicroseconds * frequency.QuadPart);
+    // One at a time: input waits for no more than one slot's making.
+    BuildWordSlotsDownTo(nextSlot_);
     return nextSlot_ >= 0;
 }
 

@@ -12,8 +12,8 @@
 // message loop hands each message to PreTranslateMessage first.
 //
 // The slots are not needed to show the window, and under Wine each costs
-// about 2 ms: they are made after the first paint, from Text1(60) down, a
-// few at a time whenever the message loop finds nothing waiting (OnIdle),
+// about 2 ms: they are made after the first paint, from Text1(60) down, one
+// at a time whenever the message loop finds nothing waiting (OnIdle),
 // so that a key or a click made meanwhile is handled at once. Whatever needs
 // a slot sooner makes it then: a Tab onto it, a Shift+Tab round to
 // Text1(0), a run that writes into it. Made in that one order, each new slot
@@ -86,8 +86,8 @@ public:
     // the message was used up.
     bool PreTranslateMessage(const MSG& message);
     // What the window does when the message loop finds no message waiting:
-    // after the first paint, makes the next few word slots, for at most a
-    // few milliseconds. True while some are still to be made.
+    // after the first paint, makes the next word slot. True while some are
+    // still to be made.
     bool OnIdle();
 
     // The control of that name ("Text3", "Check7", "Text1(60)", "Frame6"...);
