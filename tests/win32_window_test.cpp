@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "announce.h"
 #include "categories.h"
 #include "composer.h"
 #include "dpi.h"
@@ -33,6 +34,7 @@
 using Microsoft::WRL::ComPtr;
 using vantrel2::win32::MainWindow;
 namespace dpi = vantrel2::win32::dpi;
+namespace announce = vantrel2::win32::announce;
 
 namespace {
 
@@ -1415,9 +1417,8 @@ TEST_P(EarlyUser, FindsEverySlot) {
             break;
         case Act::Close: {
             PostMessageW(main_, WM_CLOSE, 0, 0);
-            const UINT_PTR failsafe = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
-                PostQuitMessage(99);
-            });
+            const UINT_PTR failsafe = SetTimer(
+                nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
             EXPECT_EQ(vantrel2::win32::RunMessageLoop(*window_), 0);
             KillTimer(nullptr, failsafe);
             EXPECT_FALSE(IsWindow(main_));
@@ -1669,6 +1670,210 @@ TEST_F(WindowTest, PasteWithEmptyClipboard) {
     EXPECT_EQ(script_->draws, 0);
 }
 
+// A screen reader in another process, as far as Wine lets one be: it
+// listens for live-region changes in this process and writes, for each in
+// the order raised, the window it came from, and the name and the value of
+// its object as it reads them through MSAA, one line apiece. (Reading asks
+// this process through COM, whose wait lets the next event in: so the
+// events are queued and read from the loop, one after the other.)
+struct HeardEvent {
+    HWND hwnd;
+    LONG object;
+    LONG child;
+};
+std::vector<HeardEvent> heard;
+
+void CALLBACK OnLiveRegionChanged(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD,
+                                  DWORD) {
+    heard.push_back({hwnd, object, child});
+    // The loop's GetMessage takes the event in without returning: this wakes it.
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
+void ReadHeardEvents() {
+    static bool reading = false;
+    if (reading) return;
+    reading = true;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const HeardEvent event = heard[i];
+        std::wstring line = std::to_wstring(reinterpret_cast<std::uintptr_t>(event.hwnd));
+        IAccessible* accessible = nullptr;
+        VARIANT which;
+        VariantInit(&which);
+        if (SUCCEEDED(AccessibleObjectFromEvent(event.hwnd, static_cast<DWORD>(event.object),
+                                                static_cast<DWORD>(event.child), &accessible,
+                                                &which))) {
+            const Told told = TellOf(accessible);
+            line += L"\t" + told.name + L"\t" + told.value;
+            accessible->Release();
+        }
+        VariantClear(&which);
+        std::printf("%s\n", Utf8(line).c_str());
+        std::fflush(stdout);
+    }
+    heard.clear();
+    reading = false;
+}
+
+int ListenForLiveRegions(DWORD process) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    constexpr DWORD kLiveRegionChanged = 0x8019;
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(kLiveRegionChanged, kLiveRegionChanged, nullptr, &OnLiveRegionChanged,
+                        process, 0, WINEVENT_OUTOFCONTEXT);
+    std::printf("%s\n", hook != nullptr ? "ready" : "no hook");
+    std::fflush(stdout);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&message);
+        ReadHeardEvents();
+    }
+    return 0;
+}
+
+// That listener, started as this program again; this test's loop keeps
+// running while it waits for a line, so that the listener's questions are
+// answered.
+class LiveRegionListener {
+public:
+    explicit LiveRegionListener(std::function<void()> pump) : pump_(std::move(pump)) {
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        HANDLE write = nullptr;
+        if (!CreatePipe(&read_, &write, &inherit, 0)) return;
+        SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(self) + L"\" --listen-for-live-regions " +
+                               std::to_wstring(GetCurrentProcessId());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = write;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &process)) {
+            CloseHandle(process.hThread);
+            process_ = process.hProcess;
+        }
+        CloseHandle(write);
+    }
+    ~LiveRegionListener() {
+        if (process_ != nullptr) {
+            TerminateProcess(process_, 0);
+            WaitForSingleObject(process_, INFINITE);
+            CloseHandle(process_);
+        }
+        if (read_ != nullptr) CloseHandle(read_);
+    }
+    LiveRegionListener(const LiveRegionListener&) = delete;
+    LiveRegionListener& operator=(const LiveRegionListener&) = delete;
+
+    // The next line it writes; empty if none comes within a generous bound.
+    std::string NextLine() {
+        const ULONGLONG deadline = GetTickCount64() + 30000;
+        while (GetTickCount64() < deadline && process_ != nullptr) {
+            if (const std::size_t end = buffer_.find('\n'); end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();  // a console's line end
+                return line;
+            }
+            DWORD available = 0;
+            if (!PeekNamedPipe(read_, nullptr, 0, nullptr, &available, nullptr)) break;
+            if (available > 0) {
+                std::string chunk(available, '\0');
+                DWORD got = 0;
+                ReadFile(read_, chunk.data(), available, &got, nullptr);
+                buffer_.append(chunk, 0, got);
+                continue;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            pump_();
+        }
+        return {};
+    }
+
+private:
+    std::function<void()> pump_;
+    HANDLE read_ = nullptr;
+    HANDLE process_ = nullptr;
+    std::string buffer_;
+};
+
+struct AnnounceCase {
+    const char* row;
+    announce::Newer newer;
+};
+class Announcement : public WindowTest, public ::testing::WithParamInterface<AnnounceCase> {
+protected:
+    void TearDown() override {
+        WindowTest::TearDown();
+        announce::UseForTesting(announce::Newer::All);
+    }
+};
+
+// After every press, a phrase or an empty result, the result field tells a
+// screen reader in another process of its change, the focus staying on
+// faming: by a live-region change on the roads that have it, read back as
+// the field's name and its new text, and by nothing on Windows 7's. On a
+// system with UI Automation's notification (Windows 10 1709 and later) the
+// whole road announces the text that way instead, which no listener here
+// can hear. Each press is followed by a mark of the test's own, so that
+// what the listener has not heard by then it never will.
+TEST_P(Announcement, AfterEveryPress) {
+    announce::UseForTesting(GetParam().newer);
+    // The window of the road's own.
+    window_.reset();
+    Pump();
+    auto generator = std::make_unique<ScriptedGenerator>();
+    script_ = generator.get();
+    window_ = std::make_unique<MainWindow>(std::move(generator));
+    main_ = window_->Handle();
+    SetForegroundWindow(main_);
+    Pump();
+
+    LiveRegionListener listener([this] { Pump(); });
+    ASSERT_EQ(listener.NextLine(), "ready");
+    const bool notifies = GetParam().newer == announce::Newer::All &&
+                          GetProcAddress(GetModuleHandleW(L"uiautomationcore.dll"),
+                                         "UiaRaiseNotificationEvent") != nullptr;
+    const bool liveRegion = GetParam().newer != announce::Newer::None && !notifies;
+    const std::string text2 = std::to_string(reinterpret_cast<std::uintptr_t>(Find(L"Text2")));
+    const std::string mark = std::to_string(reinterpret_cast<std::uintptr_t>(main_));
+
+    TypeInto(L"Text3", L"椅子");
+    // A phrase, then, with the box unticked again, an empty result.
+    struct Press {
+        bool ticked;
+        std::wstring result;
+    };
+    for (const Press& press : {Press{true, L"红色的椅子"}, Press{false, L""}}) {
+        SendMessageW(Find(BoxName(7)), BM_SETCHECK, press.ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+        script_->values = {Pick(0, 14)};
+        SetFocus(Find(L"faming"));
+        Key(VK_SPACE);
+        EXPECT_EQ(Text(L"Text2"), press.result);
+        EXPECT_EQ(FocusName(), L"faming");
+        NotifyWinEvent(0x8019, main_, OBJID_WINDOW, CHILDID_SELF);
+        std::string line = listener.NextLine();
+        if (liveRegion) {
+            EXPECT_EQ(line, text2 + "\t" + Utf8(L"发明结果：") + "\t" + Utf8(press.result));
+            line = listener.NextLine();
+        }
+        EXPECT_EQ(line.substr(0, line.find('\t')), mark) << "heard: " << line;
+        EXPECT_EQ(FocusName(), L"faming");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, Announcement,
+    ::testing::Values(AnnounceCase{"AsThisSystemHasIt", announce::Newer::All},
+                      AnnounceCase{"LiveRegionAsOnWindows8", announce::Newer::LiveRegion},
+                      AnnounceCase{"NothingAsOnWindows7", announce::Newer::None}),
+    [](const auto& info) { return std::string(info.param.row); });
+
 struct CloseCase {
     const char* row;
     UINT message;
@@ -1700,6 +1905,9 @@ INSTANTIATE_TEST_SUITE_P(Close, Closing,
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--listen-for-live-regions") {
+        return ListenForLiveRegions(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+    }
     // The accessibility tests are clients of the window's objects.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ::testing::InitGoogleTest(&argc, argv);

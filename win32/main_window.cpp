@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "accessibility.h"
+#include "announce.h"
 #include "chinese_font.h"
 #include "dpi.h"
 #include "held_fields.h"
@@ -312,6 +313,7 @@ void MainWindow::CreateControls() {
                                            kEdit | ES_MULTILINE | ES_AUTOVSCROLL, frameHwnd,
                                            inner.place, false, textId);
                 UseLocalWordBreaks(text2_);
+                announce::MakeLiveRegion(text2_);
             } else {
                 edit = text3_ =
                     AddControl(Wide(inner.name), L"EDIT", inner.caption, kEdit | ES_AUTOHSCROLL,
@@ -397,8 +399,12 @@ void MainWindow::Form_Load() {
 
 void MainWindow::faming_Click() {
     if (const std::optional<std::u16string> failure = PressInvent(*fields_, *generator_)) {
+        // A message box is announced as the system announces any.
         MessageBoxW(hwnd_, Wide(*failure).c_str(), L"Vantrel2", MB_OK | MB_ICONERROR);
+        return;
     }
+    // The result is told to a screen reader where the focus stays.
+    announce::Result(text2_, TextOf(text2_));
 }
 
 void MainWindow::Form_Unload() {
@@ -479,6 +485,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_CLOSE:
             Form_Unload();
+            return 0;
+        case WM_DESTROY:
+            announce::ForgetLiveRegion(text2_);
             return 0;
         default:
             return Default(message, wParam, lParam);

@@ -24,7 +24,8 @@
 // (window/held_fields.h), which catches what the run throws; the failure is
 // shown in a message box and the program carries on. A long result goes
 // into Text2 in pieces (wrapped_text.h). Each control tells assistive
-// technology what a sighted user sees of it (accessibility.h). Every size
+// technology what a sighted user sees of it (accessibility.h), and after
+// each press the result is announced to it (announce.h). Every size
 // is in twips in the tables and becomes pixels at the window's dpi in one
 // place; WM_DPICHANGED places everything again and makes the fonts anew.
 // The dpi, and all else that Windows after 7 adds, comes from dpi.h; the
