@@ -96,10 +96,10 @@ FloorWindow::FloorWindow() {
                             kStyle, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
     const UINT dpi = win32::dpi::OfWindow(hwnd_);
     const auto pixels = [&](int twips) { return MulDiv(twips, static_cast<int>(dpi), 1440); };
-    frameFont_.reset(CreateFontW(-static_cast<int>(std::lround(10.5 * dpi / 72.0)), 0, 0, 0, FW_BOLD,
-                             FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             L"宋体"));
+    frameFont_.reset(CreateFontW(-static_cast<int>(std::lround(10.5 * dpi / 72.0)), 0, 0, 0,
+                                 FW_BOLD, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                 L"宋体"));
     font_ = win32::MakeChineseMessageFont(dpi);
     for (const Item& item : kItems) {
         const DWORD exStyle = item.windowClass[0] == L'E' ? WS_EX_CLIENTEDGE : 0;
@@ -108,7 +108,8 @@ FloorWindow::FloorWindow() {
             pixels(item.top), pixels(item.width), pixels(item.height), hwnd_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
         const bool frame = (item.style & BS_TYPEMASK) == BS_GROUPBOX;
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(frame ? frameFont_.get() : font_.get()), 0);
+        SendMessageW(control, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(frame ? frameFont_.get() : font_.get()), 0);
         if (product_ == nullptr) product_ = control;
     }
     win32::PlaceCentred(hwnd_, {pixels(10350), pixels(3660)}, kStyle, 0, dpi);

@@ -5,10 +5,10 @@
 //   the same visible controls written by hand with no logic (win32_floor.h),
 //   in alternating order: the time from just before the process is created
 //   to the end of its window's first paint; the longest that the message
-//   loop kept a message waiting after that paint, until the window had made
-//   all it makes; and the time from the first paint to a key, typed as the
-//   paint ends, shown in the product field. Medians, their ratios and
-//   differences;
+//   loop kept a message waiting after that paint, over at least a second and
+//   until the window has made all it makes; and the time from the first
+//   paint to a key, typed as the paint ends, shown in the product field.
+//   Medians, their ratios and differences;
 // - a press of faming with all twenty boxes ticked, on the real window;
 // - a press of faming with box 2 ticked and a product of thousands of
 //   characters, from the click until the result is painted: a Chinese
@@ -86,8 +86,11 @@ struct Start {
 // the loop takes it is how long the loop was held.
 constexpr UINT kProbe = WM_APP + 100;
 // Once the window has made everything and shown the key, the probes go on
-// for this long, to see that nothing is left.
+// for this long, to see that nothing is left; and both windows are watched
+// for at least the second one: on a busy machine the longer watch would
+// meet more of the machine's own stalls.
 constexpr double kQuietMicroseconds = 100000;
+constexpr double kWatchMicroseconds = 1000000;
 
 struct Watch {
     HWND product = nullptr;
@@ -114,7 +117,8 @@ LRESULT CALLBACK OnGetMessage(int code, WPARAM removed, LPARAM data) {
         if (watch.quietSince == 0 && watch.start.keyShown >= 0 && watch.done(watch.window)) {
             watch.quietSince = now;
         }
-        if (watch.quietSince != 0 && Microseconds(now - watch.quietSince) > kQuietMicroseconds) {
+        if (watch.quietSince != 0 && Microseconds(now - watch.quietSince) > kQuietMicroseconds &&
+            Microseconds(now - watch.painted) > kWatchMicroseconds) {
             PostQuitMessage(0);
         }
     }
@@ -136,7 +140,8 @@ void WatchAfterPaint(HWND window, Loop loop) {
     key[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
     SendInput(2, key, sizeof(INPUT));
 
-    const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &OnGetMessage, nullptr, GetCurrentThreadId());
+    const HHOOK hook =
+        SetWindowsHookExW(WH_GETMESSAGE, &OnGetMessage, nullptr, GetCurrentThreadId());
     std::atomic<bool> stop = false;
     const DWORD thread = GetCurrentThreadId();
     std::thread prober([&] {
@@ -161,8 +166,7 @@ int FirstPaint(bool vantrel2, LONGLONG start) {
         watch.product = window.Find(L"Text3");
         // The last word slot made: nothing is left to make.
         watch.done = [](const void* w) {
-            return static_cast<const vantrel2::win32::MainWindow*>(w)->Find(L"Text1(0)") !=
-                   nullptr;
+            return static_cast<const vantrel2::win32::MainWindow*>(w)->Find(L"Text1(0)") != nullptr;
         };
         watch.window = &window;
         WatchAfterPaint(window.Handle(), [&] { vantrel2::win32::RunMessageLoop(window); });
@@ -263,9 +267,9 @@ void TimeStarts(int pairs) {
                     Median(theirs), *std::max_element(theirs.begin(), theirs.end()));
     };
     print("start to first paint", &Start::firstPaint);
-    std::printf("  start-up ratio vantrel2 / floor: %.3f\n",
-                Median(column(vantrel2, &Start::firstPaint)) /
-                    Median(column(floor, &Start::firstPaint)));
+    std::printf(
+        "  start-up ratio vantrel2 / floor: %.3f\n",
+        Median(column(vantrel2, &Start::firstPaint)) / Median(column(floor, &Start::firstPaint)));
     PrintQuartiles("ratio", paintRatios);
     print("longest stall of the loop after the first paint", &Start::longestStall);
     print("first paint to a key typed then shown", &Start::keyShown);

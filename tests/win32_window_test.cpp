@@ -1858,7 +1858,9 @@ TEST_P(Announcement, AfterEveryPress) {
         EXPECT_EQ(FocusName(), L"faming");
         NotifyWinEvent(0x8019, main_, OBJID_WINDOW, CHILDID_SELF);
         std::string line = listener.NextLine();
-        if (liveRegion) {
+        // Where the system refuses the notification, the live region speaks.
+        const bool fellBack = notifies && line.substr(0, line.find('\t')) == text2;
+        if (liveRegion || fellBack) {
             EXPECT_EQ(line, text2 + "\t" + Utf8(L"发明结果：") + "\t" + Utf8(press.result));
             line = listener.NextLine();
         }

@@ -362,7 +362,7 @@ HWND MainWindow::Slot(int k) {
 }
 
 bool MainWindow::OnIdle() {
-    if (!painted_ || hwnd_ == nullptr || nextSlot_ < 0) return false;
+    if (!HasIdleWork()) return false;
     // One at a time: input waits for no more than one slot's making.
     BuildWordSlotsDownTo(nextSlot_);
     return nextSlot_ >= 0;
@@ -575,7 +575,8 @@ int RunMessageLoop(MainWindow& window) {
     for (;;) {
         // What the window has left to do goes between messages, never ahead
         // of one: a posted message would come before the user's input.
-        while (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) && window.OnIdle()) {
+        while (window.HasIdleWork() && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            window.OnIdle();
         }
         if (GetMessageW(&message, nullptr, 0, 0) <= 0) break;
         if (window.PreTranslateMessage(message)) continue;

@@ -90,6 +90,8 @@ public:
     // after the first paint, makes the next word slot. True while some are
     // still to be made.
     bool OnIdle();
+    // Whether OnIdle has something to do now.
+    bool HasIdleWork() const { return painted_ && hwnd_ != nullptr && nextSlot_ >= 0; }
 
     // The control of that name ("Text3", "Check7", "Text1(60)", "Frame6"...);
     // null for a name that is not one.
