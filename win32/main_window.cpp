@@ -488,7 +488,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             announce::ForgetLiveRegion(text2_);
-            return 0;
+            return Default(message, wParam, lParam);
         default:
             return Default(message, wParam, lParam);
     }
