@@ -1,32 +1,37 @@
 // Timings of the Win32 window that the benchmark library cannot take here:
 //
-// - start-up: from just before a process is created to the end of its
-//   window's first paint, for vantrel2's window and for a bare window
-//   showing one line of Chinese, both made by this same program (it starts
-//   itself again with --first-paint), taken in turns; medians and their
-//   ratio;
+// - start-up, in pairs of fresh processes (this same program, started again
+//   with --first-paint), one with vantrel2's window and one with its floor,
+//   the same visible controls written by hand with no logic (win32_floor.h),
+//   in alternating order: the time from just before the process is created
+//   to the end of its window's first paint; the longest that the message
+//   loop kept a message waiting after that paint, over at least a second and
+//   until the window has made all it makes; and the time from the first
+//   paint to a key, typed as the paint ends, shown in the product field.
+//   Medians, their ratios and differences;
 // - a press of faming with all twenty boxes ticked, on the real window;
 // - a press of faming with box 2 ticked and a product of thousands of
 //   characters, from the click until the result is painted: a Chinese
 //   product, which wraps between any two characters, and a Latin one with
 //   no break opportunity at all.
 //
-// Usage: win32_timing [starts] [presses] [product lengths...]
-// 0 starts or 0 presses leaves that part out; the product lengths are
+// Usage: win32_timing [pairs] [presses] [product lengths...]
+// 0 pairs or 0 presses leaves that part out; the product lengths are
 // 10000 40000 160000 1000000 unless given.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
-#include "chinese_font.h"
-#include "dpi.h"
 #include "main_window.h"
+#include "win32_floor.h"
 
 namespace {
 
@@ -53,58 +58,6 @@ double Percentile(std::vector<double> values, double p) {
     return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
-// The bare window: the same caption, frame, size and place as main, and one
-// line of Chinese in the message font. (Wine sets a title of Chinese on the
-// X window at a cost of its own, which is the program's, not its window's.)
-class BareWindow {
-public:
-    BareWindow() {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = &BareWindow::Procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-        windowClass.lpszClassName = L"Vantrel2Bare";
-        RegisterClassExW(&windowClass);
-        hwnd_ = CreateWindowExW(0, windowClass.lpszClassName, L"Vantrel2-Korimbo配套软件-Zelvik",
-                                WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
-        const UINT dpi = vantrel2::win32::dpi::OfWindow(hwnd_);
-        font_ = vantrel2::win32::MakeChineseMessageFont(dpi);
-        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(font_.get()));
-        // Placed as main places itself.
-        vantrel2::win32::PlaceCentred(
-            hwnd_,
-            {MulDiv(10350, static_cast<int>(dpi), 1440), MulDiv(3660, static_cast<int>(dpi), 1440)},
-            WS_OVERLAPPEDWINDOW, 0, dpi);
-        ShowWindow(hwnd_, SW_SHOWNORMAL);
-    }
-    ~BareWindow() { DestroyWindow(hwnd_); }
-    BareWindow(const BareWindow&) = delete;
-    BareWindow& operator=(const BareWindow&) = delete;
-
-    HWND Handle() const { return hwnd_; }
-
-private:
-    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wParam, lParam);
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd, &paint);
-        const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        {
-            const vantrel2::win32::Selected selected(dc, font);
-            static constexpr wchar_t kLine[] = L"老虎形红色的椅子";
-            TextOutW(dc, 8, 8, kLine, static_cast<int>(std::wcslen(kLine)));
-        }
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
-
-    HWND hwnd_ = nullptr;
-    vantrel2::win32::Font font_;
-};
-
 // Runs the loop until the window's first paint and every paint it queued
 // behind it are done.
 void UntilPainted(HWND window) {
@@ -121,55 +74,208 @@ void UntilPainted(HWND window) {
     GdiFlush();
 }
 
-// The child: builds one window, and exits with the microseconds from the
-// parent's start mark to the end of the first paint.
-int FirstPaint(const std::wstring& which, LONGLONG start) {
-    if (which == L"vantrel2") {
+// What one start measured, in microseconds.
+struct Start {
+    double firstPaint = -1;
+    double longestStall = -1;  // after the first paint
+    double keyShown = -1;      // from the first paint
+};
+
+// A message posted to the window's thread every millisecond or so from
+// the first paint on, stamped with its time: how long each waits before
+// the loop takes it is how long the loop was held.
+constexpr UINT kProbe = WM_APP + 100;
+// Once the window has made everything and shown the key, the probes go on
+// for this long, to see that nothing is left; and both windows are watched
+// for at least the second one: on a busy machine the longer watch would
+// meet more of the machine's own stalls.
+constexpr double kQuietMicroseconds = 100000;
+constexpr double kWatchMicroseconds = 1000000;
+
+struct Watch {
+    HWND product = nullptr;
+    bool (*done)(const void* window) = nullptr;
+    const void* window = nullptr;
+    LONGLONG painted = 0;
+    LONGLONG quietSince = 0;
+    Start start;
+};
+Watch watch;
+
+LRESULT CALLBACK OnGetMessage(int code, WPARAM removed, LPARAM data) {
+    const auto* message = reinterpret_cast<const MSG*>(data);
+    if (code == HC_ACTION && removed == PM_REMOVE) {
+        const LONGLONG now = Now();
+        if (message->message == kProbe && message->hwnd == nullptr) {
+            watch.start.longestStall =
+                std::max(watch.start.longestStall, Microseconds(now - message->lParam));
+        }
+        if (watch.start.keyShown < 0 && GetWindowTextLengthW(watch.product) > 0 &&
+            !GetUpdateRect(watch.product, nullptr, FALSE)) {
+            watch.start.keyShown = Microseconds(now - watch.painted);
+        }
+        if (watch.quietSince == 0 && watch.start.keyShown >= 0 && watch.done(watch.window)) {
+            watch.quietSince = now;
+        }
+        if (watch.quietSince != 0 && Microseconds(now - watch.quietSince) > kQuietMicroseconds &&
+            Microseconds(now - watch.painted) > kWatchMicroseconds) {
+            PostQuitMessage(0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, removed, data);
+}
+
+// After the first paint: a key typed as the user would, the probes, and
+// the program's own loop until all is quiet.
+template <typename Loop>
+void WatchAfterPaint(HWND window, Loop loop) {
+    watch.painted = Now();
+    // The key goes to the window that is active, as the desktop makes a new
+    // window; asked for here, so that it does not depend on when it does.
+    SetForegroundWindow(window);
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wScan = key[1].ki.wScan = L'椅';
+    key[0].ki.dwFlags = KEYEVENTF_UNICODE;
+    key[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+    SendInput(2, key, sizeof(INPUT));
+
+    const HHOOK hook =
+        SetWindowsHookExW(WH_GETMESSAGE, &OnGetMessage, nullptr, GetCurrentThreadId());
+    std::atomic<bool> stop = false;
+    const DWORD thread = GetCurrentThreadId();
+    std::thread prober([&] {
+        while (!stop) {
+            PostThreadMessageW(thread, kProbe, 0, static_cast<LPARAM>(Now()));
+            Sleep(1);
+        }
+    });
+    loop();
+    stop = true;
+    prober.join();
+    UnhookWindowsHookEx(hook);
+}
+
+// The child: builds one window and prints what it measured from the
+// parent's start mark.
+int FirstPaint(bool vantrel2, LONGLONG start) {
+    if (vantrel2) {
         vantrel2::win32::MainWindow window;
         UntilPainted(window.Handle());
+        watch.start.firstPaint = Microseconds(Now() - start);
+        watch.product = window.Find(L"Text3");
+        // The last word slot made: nothing is left to make.
+        watch.done = [](const void* w) {
+            return static_cast<const vantrel2::win32::MainWindow*>(w)->Find(L"Text1(0)") != nullptr;
+        };
+        watch.window = &window;
+        WatchAfterPaint(window.Handle(), [&] { vantrel2::win32::RunMessageLoop(window); });
     } else {
-        BareWindow window;
+        vantrel2::bench::FloorWindow window;
         UntilPainted(window.Handle());
+        watch.start.firstPaint = Microseconds(Now() - start);
+        watch.product = window.ProductField();
+        watch.done = [](const void*) { return true; };
+        WatchAfterPaint(window.Handle(), [] {
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        });
     }
-    return static_cast<int>(Microseconds(Now() - start));
+    std::printf("%.0f %.0f %.0f\n", watch.start.firstPaint, watch.start.longestStall,
+                watch.start.keyShown);
+    return 0;
 }
 
-double TimeStart(const wchar_t* which) {
+Start TimeStart(const wchar_t* which) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const LONGLONG start = Now();
-    std::wstring command =
-        L"\"" + std::wstring(self) + L"\" --first-paint " + which + L" " + std::to_wstring(start);
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    Start start;
+    if (!CreatePipe(&read, &write, &inherit, 0)) return start;
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = write;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        return -1;
+    const LONGLONG mark = Now();
+    std::wstring command =
+        L"\"" + std::wstring(self) + L"\" --first-paint " + which + L" " + std::to_wstring(mark);
+    const BOOL created = CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(write);
+    if (created) {
+        std::string output;
+        char buffer[256];
+        DWORD got = 0;
+        while (ReadFile(read, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+            output.append(buffer, got);
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        std::sscanf(output.c_str(), "%lf %lf %lf", &start.firstPaint, &start.longestStall,
+                    &start.keyShown);
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<double>(code) / 1000.0;
+    CloseHandle(read);
+    return start;
 }
 
-void TimeStarts(int starts) {
+void PrintQuartiles(const char* what, const std::vector<double>& ratios) {
+    std::printf("  %s, quartiles of the pairs: %.3f %.3f %.3f\n", what, Percentile(ratios, 0.25),
+                Percentile(ratios, 0.5), Percentile(ratios, 0.75));
+}
+
+void TimeStarts(int pairs) {
     // Warm: the system's own start-up costs are paid before timing.
-    TimeStart(L"bare");
+    TimeStart(L"floor");
     TimeStart(L"vantrel2");
-    std::vector<double> vantrel2;
-    std::vector<double> bare;
-    for (int run = 0; run < starts; ++run) {
-        vantrel2.push_back(TimeStart(L"vantrel2"));
-        bare.push_back(TimeStart(L"bare"));
+    std::vector<Start> vantrel2;
+    std::vector<Start> floor;
+    for (int pair = 0; pair < pairs; ++pair) {
+        if (pair % 2 == 0) {
+            vantrel2.push_back(TimeStart(L"vantrel2"));
+            floor.push_back(TimeStart(L"floor"));
+        } else {
+            floor.push_back(TimeStart(L"floor"));
+            vantrel2.push_back(TimeStart(L"vantrel2"));
+        }
     }
-    const double vantrel2Median = Median(vantrel2);
-    const double bareMedian = Median(bare);
-    std::printf("start to first paint, median of %d: vantrel2 %.1f ms, bare window %.1f ms\n",
-                starts, vantrel2Median, bareMedian);
-    std::printf("start-up ratio vantrel2 / bare: %.3f\n", vantrel2Median / bareMedian);
+    const auto column = [](const std::vector<Start>& starts, double Start::*field) {
+        std::vector<double> values;
+        for (const Start& s : starts) values.push_back(s.*field / 1000.0);
+        return values;
+    };
+    std::vector<double> paintRatios;
+    std::vector<double> keyDifferences;
+    for (int pair = 0; pair < pairs; ++pair) {
+        paintRatios.push_back(vantrel2[pair].firstPaint / floor[pair].firstPaint);
+        keyDifferences.push_back((vantrel2[pair].keyShown - floor[pair].keyShown) / 1000.0);
+    }
+    const auto print = [&](const char* what, double Start::*field) {
+        const std::vector<double> ours = column(vantrel2, field);
+        const std::vector<double> theirs = column(floor, field);
+        std::printf("%s, median (largest) of %d: vantrel2 %.1f (%.1f) ms, floor %.1f (%.1f) ms\n",
+                    what, pairs, Median(ours), *std::max_element(ours.begin(), ours.end()),
+                    Median(theirs), *std::max_element(theirs.begin(), theirs.end()));
+    };
+    print("start to first paint", &Start::firstPaint);
+    std::printf(
+        "  start-up ratio vantrel2 / floor: %.3f\n",
+        Median(column(vantrel2, &Start::firstPaint)) / Median(column(floor, &Start::firstPaint)));
+    PrintQuartiles("ratio", paintRatios);
+    print("longest stall of the loop after the first paint", &Start::longestStall);
+    print("first paint to a key typed then shown", &Start::keyShown);
+    std::printf("  vantrel2 - floor: %.1f ms\n", Median(column(vantrel2, &Start::keyShown)) -
+                                                     Median(column(floor, &Start::keyShown)));
+    PrintQuartiles("difference (ms)", keyDifferences);
 }
 
 void Pump() {
@@ -253,16 +359,15 @@ void TimeLongPresses(const std::vector<std::size_t>& lengths) {
 // A console program with a plain main: its arguments are ASCII.
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--first-paint") {
-        return FirstPaint(std::string(argv[2]) == "vantrel2" ? L"vantrel2" : L"bare",
-                          std::strtoll(argv[3], nullptr, 10));
+        return FirstPaint(std::string(argv[2]) == "vantrel2", std::strtoll(argv[3], nullptr, 10));
     }
-    const int starts = argc > 1 ? std::max(0, std::atoi(argv[1])) : 41;
+    const int pairs = argc > 1 ? std::max(0, std::atoi(argv[1])) : 41;
     const int presses = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1001;
     std::vector<std::size_t> lengths;
     for (int arg = 3; arg < argc; ++arg) lengths.push_back(std::strtoull(argv[arg], nullptr, 10));
     if (lengths.empty()) lengths = {10000, 40000, 160000, 1000000};
 
-    if (starts > 0) TimeStarts(starts);
+    if (pairs > 0) TimeStarts(pairs);
     if (presses > 0) {
         const std::vector<double> times = TimePresses(presses);
         std::printf(

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "announce.h"
 #include "categories.h"
 #include "composer.h"
 #include "dpi.h"
@@ -33,6 +34,7 @@
 using Microsoft::WRL::ComPtr;
 using vantrel2::win32::MainWindow;
 namespace dpi = vantrel2::win32::dpi;
+namespace announce = vantrel2::win32::announce;
 
 namespace {
 
@@ -326,17 +328,23 @@ protected:
         return SendMessageW(Find(BoxName(box)), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
 
-    // Runs what is queued as the program's message loop would.
+    // Runs what is queued as the program's message loop would, with the
+    // window's idle work whenever nothing waits (unless idle_ is off), until
+    // nothing is left of either.
     void Pump() {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                ADD_FAILURE() << "the program quit";
-                continue;
+        for (;;) {
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT) {
+                    ADD_FAILURE() << "the program quit";
+                    continue;
+                }
+                if (window_ != nullptr && window_->PreTranslateMessage(message)) continue;
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
             }
-            if (window_ != nullptr && window_->PreTranslateMessage(message)) continue;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+            const bool more = idle_ && window_ != nullptr && window_->OnIdle();
+            if (!more && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return;
         }
     }
 
@@ -395,9 +403,38 @@ protected:
         return r;
     }
 
+    // main's direct children, topmost first, by name.
+    std::vector<std::wstring> Stacked() const {
+        std::vector<std::wstring> known{L"Frame6", L"Frame1", L"faming", L"Frame3"};
+        for (int i = 60; i >= 0; --i) known.push_back(SlotName(i));
+        std::vector<std::wstring> topFirst;
+        for (HWND child = GetWindow(main_, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            std::wstring name = L"?";
+            for (const auto& candidate : known) {
+                if (window_->Find(candidate) == child) name = candidate;
+            }
+            topFirst.push_back(name);
+        }
+        return topFirst;
+    }
+
+    // The focus's stops from Text3 round the whole chain and back, by Tab or
+    // by Shift+Tab.
+    std::vector<std::wstring> RoundTheChain(bool forward) {
+        SetFocus(Find(L"Text3"));
+        std::vector<std::wstring> visited{FocusName()};
+        for (std::size_t step = 0; step < TabChain().size(); ++step) {
+            Key(VK_TAB, forward ? 0 : VK_SHIFT);
+            visited.push_back(FocusName());
+        }
+        return visited;
+    }
+
     std::unique_ptr<MainWindow> window_;
     ScriptedGenerator* script_ = nullptr;
     HWND main_ = nullptr;
+    bool idle_ = true;
 };
 
 TEST_F(WindowTest, StartsShownCentredAndEmpty) {
@@ -1114,16 +1151,7 @@ TEST_F(WindowTest, NoSlotEverShows) {
 TEST_F(WindowTest, StackingOrder) {
     std::vector<std::wstring> expected{L"Frame6", L"Frame1", L"faming", L"Frame3"};
     for (int i = 60; i >= 0; --i) expected.push_back(SlotName(i));
-    std::vector<std::wstring> topFirst;
-    for (HWND child = GetWindow(main_, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        std::wstring name = L"?";
-        for (const auto& candidate : expected) {
-            if (window_->Find(candidate) == child) name = candidate;
-        }
-        topFirst.push_back(name);
-    }
-    EXPECT_EQ(topFirst, expected);
+    EXPECT_EQ(Stacked(), expected);
 
     auto topAt = [&](LONG x, LONG y) {
         POINT p{x, y};
@@ -1323,8 +1351,103 @@ TEST_F(WindowTest, HandTypedTextsAndSlots) {
     EXPECT_EQ(Text(SlotName(60)), L"六十");
 }
 
-// The slots are made once the window has painted; a press that comes
-// before finds them all the same, and they are made once only.
+// What the user does while the word slots are still being made.
+enum class Before { Nothing, AnIdleStep, TenTabs };
+enum class Act { TabRound, ShiftTabRound, Press, Close };
+struct EarlyCase {
+    const char* row;
+    Before before;
+    Act act;
+};
+
+class EarlyUser : public WindowTest, public ::testing::WithParamInterface<EarlyCase> {
+protected:
+    // A fresh window, painted, its loop not yet idle: no slot made.
+    void SetUp() override {
+        WindowTest::SetUp();
+        window_.reset();
+        Pump();
+        idle_ = false;
+        auto generator = std::make_unique<ScriptedGenerator>();
+        script_ = generator.get();
+        window_ = std::make_unique<MainWindow>(std::move(generator));
+        main_ = window_->Handle();
+        SetForegroundWindow(main_);
+        Pump();
+        ASSERT_EQ(window_->Find(SlotName(60)), nullptr);
+    }
+};
+
+// The slots are made a few at a time once the window has painted, between
+// messages; whatever comes first finds every one of them in its place: a
+// Tab or a Shift+Tab goes round the whole chain, a press writes into them,
+// a close ends the program. Afterwards they are all there, once each,
+// stacked and chained as always.
+TEST_P(EarlyUser, FindsEverySlot) {
+    const EarlyCase& early = GetParam();
+    if (early.before == Before::AnIdleStep) {
+        window_->OnIdle();
+    } else if (early.before == Before::TenTabs) {
+        SetFocus(Find(L"Check1"));
+        for (int step = 0; step < 10; ++step) Key(VK_TAB);
+        EXPECT_EQ(FocusName(), SlotName(51));
+    }
+
+    // Text3, round the chain, and back to Text3.
+    std::vector<std::wstring> chain = TabChain();
+    chain.push_back(L"Text3");
+    switch (early.act) {
+        case Act::TabRound:
+            EXPECT_EQ(RoundTheChain(true), chain);
+            break;
+        case Act::ShiftTabRound:
+            std::reverse(chain.begin(), chain.end());
+            EXPECT_EQ(RoundTheChain(false), chain);
+            break;
+        case Act::Press:
+            SendMessageW(Find(L"Check17"), BM_SETCHECK, BST_CHECKED, 0);
+            TypeInto(L"Text3", L"笔");
+            script_->values = {Pick(4, 14)};
+            SetFocus(Find(L"faming"));
+            Key(VK_SPACE);
+            EXPECT_EQ(Text(L"Text2"), L"蓝色的笔");
+            EXPECT_EQ(Text(SlotName(4)), L"蓝");
+            EXPECT_EQ(Text(SlotName(59)), L"60");
+            EXPECT_EQ(FocusName(), L"faming");
+            break;
+        case Act::Close: {
+            PostMessageW(main_, WM_CLOSE, 0, 0);
+            const UINT_PTR failsafe = SetTimer(
+                nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+            EXPECT_EQ(vantrel2::win32::RunMessageLoop(*window_), 0);
+            KillTimer(nullptr, failsafe);
+            EXPECT_FALSE(IsWindow(main_));
+            return;
+        }
+    }
+
+    idle_ = true;
+    Pump();
+    std::vector<std::wstring> stacked{L"Frame6", L"Frame1", L"faming", L"Frame3"};
+    for (int i = 60; i >= 0; --i) stacked.push_back(SlotName(i));
+    EXPECT_EQ(Stacked(), stacked);
+    chain = TabChain();
+    chain.push_back(L"Text3");
+    EXPECT_EQ(RoundTheChain(true), chain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, EarlyUser,
+    ::testing::Values(EarlyCase{"TabFromCheck1", Before::Nothing, Act::TabRound},
+                      EarlyCase{"ShiftTabFromText3", Before::Nothing, Act::ShiftTabRound},
+                      EarlyCase{"Press", Before::Nothing, Act::Press},
+                      EarlyCase{"Close", Before::Nothing, Act::Close},
+                      EarlyCase{"TabAfterAnIdleStep", Before::AnIdleStep, Act::TabRound},
+                      EarlyCase{"ShiftTabAfterTenTabs", Before::TenTabs, Act::ShiftTabRound},
+                      EarlyCase{"PressAfterTenTabs", Before::TenTabs, Act::Press}),
+    [](const auto& info) { return std::string(info.param.row); });
+
+// A press that comes even before the first paint finds them too.
 TEST_F(WindowTest, PressBeforeTheFirstPaint) {
     window_.reset();
     Pump();
@@ -1547,6 +1670,212 @@ TEST_F(WindowTest, PasteWithEmptyClipboard) {
     EXPECT_EQ(script_->draws, 0);
 }
 
+// A screen reader in another process, as far as Wine lets one be: it
+// listens for live-region changes in this process and writes, for each in
+// the order raised, the window it came from, and the name and the value of
+// its object as it reads them through MSAA, one line apiece. (Reading asks
+// this process through COM, whose wait lets the next event in: so the
+// events are queued and read from the loop, one after the other.)
+struct HeardEvent {
+    HWND hwnd;
+    LONG object;
+    LONG child;
+};
+std::vector<HeardEvent> heard;
+
+void CALLBACK OnLiveRegionChanged(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD,
+                                  DWORD) {
+    heard.push_back({hwnd, object, child});
+    // The loop's GetMessage takes the event in without returning: this wakes it.
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
+void ReadHeardEvents() {
+    static bool reading = false;
+    if (reading) return;
+    reading = true;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        const HeardEvent event = heard[i];
+        std::wstring line = std::to_wstring(reinterpret_cast<std::uintptr_t>(event.hwnd));
+        IAccessible* accessible = nullptr;
+        VARIANT which;
+        VariantInit(&which);
+        if (SUCCEEDED(AccessibleObjectFromEvent(event.hwnd, static_cast<DWORD>(event.object),
+                                                static_cast<DWORD>(event.child), &accessible,
+                                                &which))) {
+            const Told told = TellOf(accessible);
+            line += L"\t" + told.name + L"\t" + told.value;
+            accessible->Release();
+        }
+        VariantClear(&which);
+        std::printf("%s\n", Utf8(line).c_str());
+        std::fflush(stdout);
+    }
+    heard.clear();
+    reading = false;
+}
+
+int ListenForLiveRegions(DWORD process) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    constexpr DWORD kLiveRegionChanged = 0x8019;
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(kLiveRegionChanged, kLiveRegionChanged, nullptr, &OnLiveRegionChanged,
+                        process, 0, WINEVENT_OUTOFCONTEXT);
+    std::printf("%s\n", hook != nullptr ? "ready" : "no hook");
+    std::fflush(stdout);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&message);
+        ReadHeardEvents();
+    }
+    return 0;
+}
+
+// That listener, started as this program again; this test's loop keeps
+// running while it waits for a line, so that the listener's questions are
+// answered.
+class LiveRegionListener {
+public:
+    explicit LiveRegionListener(std::function<void()> pump) : pump_(std::move(pump)) {
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        HANDLE write = nullptr;
+        if (!CreatePipe(&read_, &write, &inherit, 0)) return;
+        SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(self) + L"\" --listen-for-live-regions " +
+                               std::to_wstring(GetCurrentProcessId());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = write;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &process)) {
+            CloseHandle(process.hThread);
+            process_ = process.hProcess;
+        }
+        CloseHandle(write);
+    }
+    ~LiveRegionListener() {
+        if (process_ != nullptr) {
+            TerminateProcess(process_, 0);
+            WaitForSingleObject(process_, INFINITE);
+            CloseHandle(process_);
+        }
+        if (read_ != nullptr) CloseHandle(read_);
+    }
+    LiveRegionListener(const LiveRegionListener&) = delete;
+    LiveRegionListener& operator=(const LiveRegionListener&) = delete;
+
+    // The next line it writes; empty if none comes within a generous bound.
+    std::string NextLine() {
+        const ULONGLONG deadline = GetTickCount64() + 30000;
+        while (GetTickCount64() < deadline && process_ != nullptr) {
+            if (const std::size_t end = buffer_.find('\n'); end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();  // a console's line end
+                return line;
+            }
+            DWORD available = 0;
+            if (!PeekNamedPipe(read_, nullptr, 0, nullptr, &available, nullptr)) break;
+            if (available > 0) {
+                std::string chunk(available, '\0');
+                DWORD got = 0;
+                ReadFile(read_, chunk.data(), available, &got, nullptr);
+                buffer_.append(chunk, 0, got);
+                continue;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            pump_();
+        }
+        return {};
+    }
+
+private:
+    std::function<void()> pump_;
+    HANDLE read_ = nullptr;
+    HANDLE process_ = nullptr;
+    std::string buffer_;
+};
+
+struct AnnounceCase {
+    const char* row;
+    announce::Newer newer;
+};
+class Announcement : public WindowTest, public ::testing::WithParamInterface<AnnounceCase> {
+protected:
+    void TearDown() override {
+        WindowTest::TearDown();
+        announce::UseForTesting(announce::Newer::All);
+    }
+};
+
+// After every press, a phrase or an empty result, the result field tells a
+// screen reader in another process of its change, the focus staying on
+// faming: by a live-region change on the roads that have it, read back as
+// the field's name and its new text, and by nothing on Windows 7's. On a
+// system with UI Automation's notification (Windows 10 1709 and later) the
+// whole road announces the text that way instead, which no listener here
+// can hear. Each press is followed by a mark of the test's own, so that
+// what the listener has not heard by then it never will.
+TEST_P(Announcement, AfterEveryPress) {
+    announce::UseForTesting(GetParam().newer);
+    // The window of the road's own.
+    window_.reset();
+    Pump();
+    auto generator = std::make_unique<ScriptedGenerator>();
+    script_ = generator.get();
+    window_ = std::make_unique<MainWindow>(std::move(generator));
+    main_ = window_->Handle();
+    SetForegroundWindow(main_);
+    Pump();
+
+    LiveRegionListener listener([this] { Pump(); });
+    ASSERT_EQ(listener.NextLine(), "ready");
+    const bool notifies = GetParam().newer == announce::Newer::All &&
+                          GetProcAddress(GetModuleHandleW(L"uiautomationcore.dll"),
+                                         "UiaRaiseNotificationEvent") != nullptr;
+    const bool liveRegion = GetParam().newer != announce::Newer::None && !notifies;
+    const std::string text2 = std::to_string(reinterpret_cast<std::uintptr_t>(Find(L"Text2")));
+    const std::string mark = std::to_string(reinterpret_cast<std::uintptr_t>(main_));
+
+    TypeInto(L"Text3", L"椅子");
+    // A phrase, then, with the box unticked again, an empty result.
+    struct Press {
+        bool ticked;
+        std::wstring result;
+    };
+    for (const Press& press : {Press{true, L"红色的椅子"}, Press{false, L""}}) {
+        SendMessageW(Find(BoxName(7)), BM_SETCHECK, press.ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+        script_->values = {Pick(0, 14)};
+        SetFocus(Find(L"faming"));
+        Key(VK_SPACE);
+        EXPECT_EQ(Text(L"Text2"), press.result);
+        EXPECT_EQ(FocusName(), L"faming");
+        NotifyWinEvent(0x8019, main_, OBJID_WINDOW, CHILDID_SELF);
+        std::string line = listener.NextLine();
+        // Where the system refuses the notification, the live region speaks.
+        const bool fellBack = notifies && line.substr(0, line.find('\t')) == text2;
+        if (liveRegion || fellBack) {
+            EXPECT_EQ(line, text2 + "\t" + Utf8(L"发明结果：") + "\t" + Utf8(press.result));
+            line = listener.NextLine();
+        }
+        EXPECT_EQ(line.substr(0, line.find('\t')), mark) << "heard: " << line;
+        EXPECT_EQ(FocusName(), L"faming");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, Announcement,
+    ::testing::Values(AnnounceCase{"AsThisSystemHasIt", announce::Newer::All},
+                      AnnounceCase{"LiveRegionAsOnWindows8", announce::Newer::LiveRegion},
+                      AnnounceCase{"NothingAsOnWindows7", announce::Newer::None}),
+    [](const auto& info) { return std::string(info.param.row); });
+
 struct CloseCase {
     const char* row;
     UINT message;
@@ -1578,6 +1907,9 @@ INSTANTIATE_TEST_SUITE_P(Close, Closing,
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--listen-for-live-regions") {
+        return ListenForLiveRegions(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+    }
     // The accessibility tests are clients of the window's objects.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ::testing::InitGoogleTest(&argc, argv);

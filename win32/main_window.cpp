@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "accessibility.h"
+#include "announce.h"
 #include "chinese_font.h"
 #include "dpi.h"
 #include "held_fields.h"
@@ -31,8 +32,6 @@ constexpr DWORD kMainExStyle = 0;
 // No control paints over one above it.
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
 constexpr DWORD kEdit = kChild | WS_TABSTOP | ES_LEFT;
-// Sent to itself after the first paint.
-constexpr UINT kBuildWordSlots = WM_APP;
 
 // Control ids, for WM_COMMAND and to tell the word slots apart.
 constexpr int kFamingId = 1;
@@ -80,12 +79,13 @@ void RegisterClasses(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-// WindowFields on the controls; HeldFields holds a run's writes.
+// WindowFields on the controls; HeldFields holds a run's writes. A slot is
+// made when the run first reaches it.
 class ControlFields final : public HeldFields {
 public:
-    ControlFields(const std::array<HWND, kBoxCount>& boxes, HWND product, HWND result,
-                  const std::array<HWND, kSlotCount>& slots)
-        : boxes_(boxes), product_(product), result_(result), slots_(slots) {}
+    ControlFields(MainWindow& window, const std::array<HWND, kBoxCount>& boxes, HWND product,
+                  HWND result)
+        : window_(window), boxes_(boxes), product_(product), result_(result) {}
 
 protected:
     bool BoxTicked(std::size_t box) const override {
@@ -95,17 +95,17 @@ protected:
     std::u16string ReadResult() const override { return Narrow16(TextOf(result_)); }
     void WriteResult(std::u16string_view text) override { SetWrappedText(result_, Wide(text)); }
     std::u16string ReadSlot(std::size_t slot) const override {
-        return Narrow16(TextOf(slots_[slot]));
+        return Narrow16(TextOf(window_.Slot(static_cast<int>(slot))));
     }
     void WriteSlot(std::size_t slot, std::u16string_view text) override {
-        SetWindowTextW(slots_[slot], Wide(text).c_str());
+        SetWindowTextW(window_.Slot(static_cast<int>(slot)), Wide(text).c_str());
     }
 
 private:
+    MainWindow& window_;
     std::array<HWND, kBoxCount> boxes_;
     HWND product_;
     HWND result_;
-    std::array<HWND, kSlotCount> slots_;
 };
 
 // A captioned frame that paints its whole face: a plain group box paints
@@ -313,6 +313,7 @@ void MainWindow::CreateControls() {
                                            kEdit | ES_MULTILINE | ES_AUTOVSCROLL, frameHwnd,
                                            inner.place, false, textId);
                 UseLocalWordBreaks(text2_);
+                announce::MakeLiveRegion(text2_);
             } else {
                 edit = text3_ =
                     AddControl(Wide(inner.name), L"EDIT", inner.caption, kEdit | ES_AUTOHSCROLL,
@@ -336,23 +337,35 @@ void MainWindow::CreateControls() {
     }
     OrderTabChain();
     focusWhenInactive_ = text3_;
+    fields_ = std::make_unique<ControlFields>(*this, boxes_, text3_, text2_);
 }
 
-void MainWindow::BuildWordSlots() {
-    if (fields_ != nullptr) return;
-    std::array<HWND, kSlotCount> slots{};
-    for (int slot = kSlotCount - 1; slot >= 0; --slot) {
+void MainWindow::BuildWordSlotsDownTo(int lowest) {
+    if (nextSlot_ < lowest || hwnd_ == nullptr) return;
+    for (; nextSlot_ >= lowest; --nextSlot_) {
+        const int slot = nextSlot_;
         HWND edit =
             AddControl(L"Text1(" + std::to_wstring(slot) + L")", L"EDIT", u"",
                        kEdit | ES_AUTOHSCROLL, hwnd_, SlotPlace(slot), false, kSlotId + slot);
         SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
         GiveFace(edit, {Wide(kSlotAccessibleName) + std::to_wstring(slot), ROLE_SYSTEM_TEXT, true,
                         false});
-        slots[static_cast<std::size_t>(slot)] = edit;
+        slots_[static_cast<std::size_t>(slot)] = edit;
         tabOrder_.emplace_back(SlotTabIndex(slot), edit);
     }
     OrderTabChain();
-    fields_ = std::make_unique<ControlFields>(boxes_, text3_, text2_, slots);
+}
+
+HWND MainWindow::Slot(int k) {
+    BuildWordSlotsDownTo(k);
+    return slots_[static_cast<std::size_t>(k)];
+}
+
+bool MainWindow::OnIdle() {
+    if (!HasIdleWork()) return false;
+    // One at a time: input waits for no more than one slot's making.
+    BuildWordSlotsDownTo(nextSlot_);
+    return nextSlot_ >= 0;
 }
 
 void MainWindow::OrderTabChain() {
@@ -385,10 +398,13 @@ void MainWindow::Form_Load() {
 }
 
 void MainWindow::faming_Click() {
-    BuildWordSlots();
     if (const std::optional<std::u16string> failure = PressInvent(*fields_, *generator_)) {
+        // A message box is announced as the system announces any.
         MessageBoxW(hwnd_, Wide(*failure).c_str(), L"Vantrel2", MB_OK | MB_ICONERROR);
+        return;
     }
+    // The result is told to a screen reader where the focus stays.
+    announce::Result(text2_, TextOf(text2_));
 }
 
 void MainWindow::Form_Unload() {
@@ -418,8 +434,18 @@ bool MainWindow::PreTranslateMessage(const MSG& message) {
 }
 
 void MainWindow::MoveFocus(bool forward) {
-    BuildWordSlots();
-    const auto at = std::find(tabChain_.begin(), tabChain_.end(), GetFocus());
+    // The slots made so far are the head of the whole chain: a Tab from the
+    // last of them needs the next slot, a step back round to the end needs
+    // Text1(0), the last to be made.
+    auto at = std::find(tabChain_.begin(), tabChain_.end(), GetFocus());
+    if (nextSlot_ >= 0) {
+        if (!forward && (at == tabChain_.begin() || at == tabChain_.end())) {
+            BuildWordSlotsDownTo(0);
+        } else if (forward && at != tabChain_.end() && std::next(at) == tabChain_.end()) {
+            BuildWordSlotsDownTo(nextSlot_);
+        }
+        at = std::find(tabChain_.begin(), tabChain_.end(), GetFocus());
+    }
     const auto count = static_cast<std::ptrdiff_t>(tabChain_.size());
     std::ptrdiff_t next = 0;
     if (at != tabChain_.end()) {
@@ -451,23 +477,18 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam) != WA_INACTIVE);
             return Default(message, wParam, lParam);
-        case WM_PAINT: {
-            const LRESULT result = Default(message, wParam, lParam);
-            if (!slotsRequested_) {
-                slotsRequested_ = true;
-                PostMessageW(hwnd_, kBuildWordSlots, 0, 0);
-            }
-            return result;
-        }
-        case kBuildWordSlots:
-            BuildWordSlots();
-            return 0;
+        case WM_PAINT:
+            painted_ = true;
+            return Default(message, wParam, lParam);
         case WM_SETFOCUS:
             if (focusWhenInactive_ != nullptr) SetFocus(focusWhenInactive_);
             return 0;
         case WM_CLOSE:
             Form_Unload();
             return 0;
+        case WM_DESTROY:
+            announce::ForgetLiveRegion(text2_);
+            return Default(message, wParam, lParam);
         default:
             return Default(message, wParam, lParam);
     }
@@ -551,7 +572,13 @@ void PlaceCentred(HWND window, SIZE client, DWORD style, DWORD exStyle, UINT dpi
 
 int RunMessageLoop(MainWindow& window) {
     MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    for (;;) {
+        // What the window has left to do goes between messages, never ahead
+        // of one: a posted message would come before the user's input.
+        while (window.HasIdleWork() && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            window.OnIdle();
+        }
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) break;
         if (window.PreTranslateMessage(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

@@ -7,16 +7,25 @@
 // passes it to a small handler. The frames are windows of their own class
 // that paint an opaque cyan face, an etched border and their caption, so
 // they hide what lies beneath them: above all the never-seen word slots
-// Text1(0) to Text1(60), which are made just after the first paint. The
-// controls inside a frame are its children. Tab follows the tab indices of
-// the layout, not the stacking order, so the message loop hands each
-// message to PreTranslateMessage first.
+// Text1(0) to Text1(60). The controls inside a frame are its children. Tab
+// follows the tab indices of the layout, not the stacking order, so the
+// message loop hands each message to PreTranslateMessage first.
+//
+// The slots are not needed to show the window, and under Wine each costs
+// about 2 ms: they are made after the first paint, from Text1(60) down, one
+// at a time whenever the message loop finds nothing waiting (OnIdle),
+// so that a key or a click made meanwhile is handled at once. Whatever needs
+// a slot sooner makes it then: a Tab onto it, a Shift+Tab round to
+// Text1(0), a run that writes into it. Made in that one order, each new slot
+// goes beneath the ones before it, and the stacking and the tab chain come
+// out the same however the making was split.
 //
 // A press of faming runs the composer on the controls through HeldFields
 // (window/held_fields.h), which catches what the run throws; the failure is
 // shown in a message box and the program carries on. A long result goes
 // into Text2 in pieces (wrapped_text.h). Each control tells assistive
-// technology what a sighted user sees of it (accessibility.h). Every size
+// technology what a sighted user sees of it (accessibility.h), and after
+// each press the result is announced to it (announce.h). Every size
 // is in twips in the tables and becomes pixels at the window's dpi in one
 // place; WM_DPICHANGED places everything again and makes the fonts anew.
 // The dpi, and all else that Windows after 7 adds, comes from dpi.h; the
@@ -77,6 +86,12 @@ public:
     // them: Tab and Shift+Tab move the focus in tab-index order. True when
     // the message was used up.
     bool PreTranslateMessage(const MSG& message);
+    // What the window does when the message loop finds no message waiting:
+    // after the first paint, makes the next word slot. True while some are
+    // still to be made.
+    bool OnIdle();
+    // Whether OnIdle has something to do now.
+    bool HasIdleWork() const { return painted_ && hwnd_ != nullptr && nextSlot_ >= 0; }
 
     // The control of that name ("Text3", "Check7", "Text1(60)", "Frame6"...);
     // null for a name that is not one.
@@ -84,6 +99,8 @@ public:
     UINT Dpi() const { return dpi_; }
 
 private:
+    friend class ControlFields;
+
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnColourStatic(HDC dc);
@@ -93,9 +110,10 @@ private:
     void OnEraseBackground(HDC dc);
 
     void CreateControls();
-    // The word slots are never seen, so they are made just after the first
-    // paint, or at once if a press or a Tab comes first.
-    void BuildWordSlots();
+    // Makes the word slots not yet made, from the next one down to that one.
+    void BuildWordSlotsDownTo(int lowest);
+    // Word slot k, made first if it is not yet.
+    HWND Slot(int k);
     void OrderTabChain();
     HWND AddControl(std::wstring name, const wchar_t* windowClass, std::u16string_view caption,
                     DWORD style, HWND parent, layout::Twips place, bool frameFont, int id);
@@ -119,7 +137,9 @@ private:
     std::vector<std::pair<int, HWND>> tabOrder_;  // tab index, control
     std::vector<HWND> tabChain_;                  // in tab-index order
     std::array<HWND, kBoxCount> boxes_{};
-    bool slotsRequested_ = false;
+    std::array<HWND, kSlotCount> slots_{};
+    int nextSlot_ = kSlotCount - 1;  // the next to make; -1 once all are
+    bool painted_ = false;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     Font frameFont_;
     Font messageFont_;
@@ -137,7 +157,8 @@ private:
 void PlaceCentred(HWND window, SIZE client, DWORD style, DWORD exStyle, UINT dpi);
 
 // The program's message loop: runs until the window has quit, and gives the
-// exit code that Form_Unload posted.
+// exit code that Form_Unload posted. Whenever no message waits, the window
+// gets its OnIdle.
 int RunMessageLoop(MainWindow& window);
 
 }  // namespace vantrel2::win32
