@@ -3,6 +3,8 @@
 #include <objbase.h>
 #include <oleacc.h>
 
+#include "layout.h"
+
 namespace vantrel2::win32::announce {
 namespace {
 
@@ -118,7 +120,11 @@ void ForgetLiveRegion(HWND field) {
 
 Road Result(HWND field, const std::wstring& text) {
     const Functions functions = Active();
-    if (Notify(functions, field, text.empty() ? std::wstring(kEmptyResult) : text)) {
+    // wchar_t is UTF-16 on Windows, as the shared text is.
+    const std::wstring said = text.empty() ? std::wstring(layout::kEmptyResultAnnouncement.begin(),
+                                                          layout::kEmptyResultAnnouncement.end())
+                                           : text;
+    if (Notify(functions, field, said)) {
         return Road::Notification;
     }
     if (functions.liveRegions) {

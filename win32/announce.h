@@ -23,9 +23,6 @@
 
 namespace vantrel2::win32::announce {
 
-// What an empty result is announced as.
-inline constexpr std::wstring_view kEmptyResult = L"发明结果为空";
-
 enum class Road {
     Notification,  // UiaRaiseNotificationEvent
     LiveRegion,    // EVENT_OBJECT_LIVEREGIONCHANGED on a polite live region
