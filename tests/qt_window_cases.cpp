@@ -70,6 +70,8 @@ const std::map<std::string, std::pair<Qt::Key, Qt::KeyboardModifiers>> kKeys = {
     {"Enter", {Qt::Key_Return, Qt::NoModifier}},
     {"KeypadEnter", {Qt::Key_Enter, Qt::KeypadModifier}},
     {"Escape", {Qt::Key_Escape, Qt::NoModifier}},
+    {"End", {Qt::Key_End, Qt::NoModifier}},
+    {"Shift+Home", {Qt::Key_Home, Qt::ShiftModifier}},
     {"Alt+F4", {Qt::Key_F4, Qt::AltModifier}},
 };
 
