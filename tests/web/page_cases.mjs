@@ -116,15 +116,34 @@ function centreOf(id) {
 }
 
 // The X clipboard, filled by another program: a text, or an image and no
-// text. xclip stays to serve it until the display ends (and then says so on
-// its error output, which is left unread).
-function putOnClipboard(engine, text) {
+// text. xclip serves it from a process of its own, which takes the clipboard
+// a moment after the command returns: the paste waits until the clipboard
+// offers what was put there (and xclip stays until the display ends, saying
+// so on its error output, which is left unread).
+async function putOnClipboard(engine, text) {
     const env = { ...process.env, DISPLAY: engine.display };
+    // Its output is read only when it reads the clipboard: when it fills it,
+    // the process that stays would hold the pipe open.
+    const xclip = (args, input) => execFileSync("xclip", ["-selection", "clipboard", ...args],
+        { env, input, encoding: input === undefined ? "utf8" : undefined,
+          stdio: ["pipe", input === undefined ? "pipe" : "ignore", "ignore"], timeout: 10000 });
     if (text === null) {
-        execFileSync("xclip", ["-selection", "clipboard", "-t", "image/png", "-i"],
-            { env, input: Buffer.from("89504e470d0a1a0a", "hex"), stdio: ["pipe", "ignore", "ignore"] });
+        xclip(["-t", "image/png", "-i"], Buffer.from("89504e470d0a1a0a", "hex"));
     } else {
-        execFileSync("xclip", ["-selection", "clipboard", "-i"], { env, input: text, stdio: ["pipe", "ignore", "ignore"] });
+        xclip(["-i"], text);
+    }
+    const offers = () => {
+        try {
+            const targets = xclip(["-o", "-t", "TARGETS"], undefined).split("\n");
+            if (text === null) return targets.includes("image/png") && !targets.includes("UTF8_STRING");
+            return targets.includes("UTF8_STRING") && xclip(["-o", "-t", "UTF8_STRING"], undefined) === text;
+        } catch {
+            return false;
+        }
+    };
+    for (const deadline = Date.now() + 30000; !offers();) {
+        if (Date.now() > deadline) throw new Failure("the clipboard never offered what was put there");
+        await new Promise((resume) => setTimeout(resume, 20));
     }
 }
 
@@ -233,7 +252,7 @@ async function act(page, engine, item, press) {
     } else if (item.word === "type") {
         await page.keyboard.type(a[0]);
     } else if (item.word === "paste") {
-        putOnClipboard(engine, item.args[0].quoted ? a[0] : null);
+        await putOnClipboard(engine, item.args[0].quoted ? a[0] : null);
         await press("Control+v");
     } else {
         throw new Error(`the page's driver has no action ${item.word}`);
