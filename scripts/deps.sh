@@ -48,6 +48,9 @@ test_packages=(
     # Firefox ESR, and WebKitGTK's WebDriver (with the library's
     # MiniBrowser), which runs on an Xvfb display.
     emscripten terser chromium firefox-esr webkit2gtk-driver
+    # The window cases' pastes on the page: the X clipboard, filled and
+    # emptied from outside the browser.
+    xclip
     # The page read as a screen reader reads it: a session bus, the AT-SPI
     # bus and registry, and Python's GDBus with the AT-SPI names.
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0

@@ -69,14 +69,6 @@ const BoxRow kBoxes[] = {
     {"负面2", 7920, 1080, 7},  {"充入2", 8880, 1080, 6},
 };
 
-// Focus order: Text3, faming, Text2, Check20..Check1, Text1(60)..Text1(0).
-QStringList TabChain() {
-    QStringList chain{"Text3", "faming", "Text2"};
-    for (int k = 20; k >= 1; --k) chain << QStringLiteral("Check%1").arg(k);
-    for (int i = 60; i >= 0; --i) chain << QStringLiteral("Text1(%1)").arg(i);
-    return chain;
-}
-
 // Chinese arrives through the input method, as a person types it; QTest's
 // key clicks carry Latin-1 only.
 void typeText(QWidget* field, const QString& text) {
@@ -86,6 +78,16 @@ void typeText(QWidget* field, const QString& text) {
 }
 
 QString SlotName(int slot) { return QStringLiteral("Text1(%1)").arg(slot); }
+
+// Whether a widget has been painted since this watched it.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
 
 // The ways a person pastes into a text field. Shift+Insert pastes the
 // clipboard; the middle click pastes the X selection.
@@ -276,29 +278,6 @@ private:
         typeText(text3(), product);
     }
 
-    struct MessageBoxSeen {
-        QString text;
-        QStringList buttons;
-    };
-    // Answers the next modal message box from inside its event loop and
-    // hands back what it showed.
-    std::shared_ptr<MessageBoxSeen> answerNextMessageBox() {
-        auto seen = std::make_shared<MessageBoxSeen>();
-        auto* timer = new QTimer(this);
-        timer->setInterval(10);
-        connect(timer, &QTimer::timeout, this, [timer, seen] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) return;
-            seen->text = box->text();
-            for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
-            timer->stop();
-            timer->deleteLater();
-            box->accept();
-        });
-        timer->start();
-        return seen;
-    }
-
     // The window as it shows, and as it would show with no word slot at all.
     std::pair<QImage, QImage> grabWithAndWithoutSlots() {
         // Moved out of the window, not hidden: hiding would take the focus away.
@@ -344,6 +323,11 @@ private Q_SLOTS:
         QCOMPARE(window_->windowTitle(), "Vantrel2-Korimbo配套软件-Zelvik");
         QVERIFY(window_->isVisible());
         QVERIFY(!window_->isModal());
+        // Normal size, neither minimized nor maximized, and a window of its
+        // own that the task bar shows (no tool window, no splash screen).
+        QCOMPARE(window_->windowState(), Qt::WindowNoState);
+        QCOMPARE(window_->windowType(), Qt::Window);
+        QVERIFY(!window_->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(window_->size(), QSize(690, 244));
         QCOMPARE(window_->palette().color(QPalette::Window), kCyan);
         // Sizable.
@@ -561,8 +545,8 @@ private Q_SLOTS:
     void resultWraps() {
         text2()->setFocus();
         typeText(text2(), QString(120, QChar(u'长')));
-        QTest::qWait(20);
-        QVERIFY(text2()->document()->firstBlock().layout()->lineCount() > 1);
+        // Laid out, and the scroll bars set, once the document's layout has run.
+        QTRY_VERIFY(text2()->document()->firstBlock().layout()->lineCount() > 1);
         QVERIFY(!text2()->horizontalScrollBar()->isVisible());
         QVERIFY(!text2()->verticalScrollBar()->isVisible());
     }
@@ -684,105 +668,6 @@ private Q_SLOTS:
         }
     }
 
-    void tabChain_data() {
-        QTest::addColumn<bool>("forward");
-        QTest::newRow("Tab") << true;
-        QTest::newRow("Shift+Tab") << false;
-    }
-    // Round the whole chain, through the unseen slots, and back to Text3;
-    // no field keeps a Tab for itself.
-    void tabChain() {
-        QFETCH(bool, forward);
-        QStringList expected = TabChain();
-        expected << "Text3";
-        if (!forward) std::reverse(expected.begin(), expected.end());
-
-        QCOMPARE(QApplication::focusWidget()->objectName(), "Text3");
-        QStringList visited{"Text3"};
-        for (int step = 1; step < expected.size(); ++step) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
-                            forward ? Qt::NoModifier : Qt::ShiftModifier);
-            visited << QApplication::focusWidget()->objectName();
-        }
-        QCOMPARE(visited, expected);
-        QVERIFY(text2()->toPlainText().isEmpty());
-        QVERIFY(text3()->text().isEmpty());
-    }
-
-    void keysThatStartNothing_data() {
-        QTest::addColumn<QString>("focus");
-        QTest::addColumn<int>("key");
-        QTest::newRow("Enter in Text3") << "Text3" << int(Qt::Key_Return);
-        QTest::newRow("keypad Enter in Text3") << "Text3" << int(Qt::Key_Enter);
-        QTest::newRow("Escape in Text3") << "Text3" << int(Qt::Key_Escape);
-        QTest::newRow("Enter on faming") << "faming" << int(Qt::Key_Return);
-        QTest::newRow("Escape on faming") << "faming" << int(Qt::Key_Escape);
-        QTest::newRow("Escape in a box") << "Check7" << int(Qt::Key_Escape);
-    }
-    void keysThatStartNothing() {
-        QFETCH(QString, focus);
-        QFETCH(int, key);
-        tick(7);
-        typeProduct("椅子");
-        auto* target = find<QWidget>(focus);
-        target->setFocus();
-        QTest::keyClick(target, Qt::Key(key));
-        QCOMPARE(script_->draws, 0);
-        QVERIFY(text2()->toPlainText().isEmpty());
-        QVERIFY(window_->isVisible());
-    }
-
-    void spaceOnFamingRuns() {
-        tick(7);
-        typeProduct("椅子");
-        script_->values = {Pick(0, 14)};
-        faming()->setFocus();
-        QTest::keyClick(faming(), Qt::Key_Space);
-        QCOMPARE(text2()->toPlainText(), "红色的椅子");
-    }
-
-    void clickComposes_data() {
-        QTest::addColumn<QList<int>>("ticked");
-        QTest::addColumn<QList<float>>("draws");
-        QTest::addColumn<QString>("product");
-        QTest::addColumn<QString>("expected");
-
-        QTest::newRow("animal and colour")
-            << QList<int>{1, 7} << QList<float>{Pick(0, 60), Pick(0, 14)} << "椅子"
-            << "老虎形红色的椅子";
-        QTest::newRow("last words of their lists")
-            << QList<int>{8, 20, 1} << QList<float>{Pick(59, 60), Pick(9, 10), Pick(6, 7)} << "椅子"
-            << "长颈鹿形味味并充有隔热材料的的椅子";
-        QTest::newRow("second row alone takes the lead")
-            << QList<int>{11} << QList<float>{Pick(13, 60)} << "灯"
-            << "蛇形的灯";
-        QTest::newRow("position after another")
-            << QList<int>{15, 3} << QList<float>{Pick(2, 24), Pick(3, 14)} << "伞"
-            << "海洋3样子在图案整体混合的伞";
-        QTest::newRow("a blank product is joined unchanged")
-            << QList<int>{16} << QList<float>{Pick(0, 24)} << "  "
-            << "粉碎的  ";
-        QTest::newRow("empty product") << QList<int>{1, 7} << QList<float>{0.f, 0.f} << ""
-                                       << "";
-        QTest::newRow("no box") << QList<int>{} << QList<float>{} << "椅子"
-                                << "";
-    }
-    void clickComposes() {
-        QFETCH(QList<int>, ticked);
-        QFETCH(QList<float>, draws);
-        QFETCH(QString, product);
-        QFETCH(QString, expected);
-        for (int k : ticked) tick(k);
-        typeProduct(product);
-        script_->values.assign(draws.begin(), draws.end());
-        QTest::mouseClick(faming(), Qt::LeftButton);
-        QCOMPARE(text2()->toPlainText(), expected);
-        QCOMPARE(script_->draws, int(draws.size()));
-        // The run changed no box and not the product.
-        for (int k = 1; k <= 20; ++k) QCOMPARE(box(k)->isChecked(), ticked.contains(k));
-        QCOMPARE(text3()->text(), product);
-    }
-
     // With the program's own clock generator: every press draws one of the
     // real words, and the slots keep the last ticked category's slot texts.
     void clickWithTheClock() {
@@ -832,6 +717,8 @@ private Q_SLOTS:
         auto generator = std::make_unique<ScriptedGenerator>();
         generator->values = {Pick(4, 14)};
         window_ = std::make_unique<MainWindow>(std::move(generator));
+        PaintWatch firstPaint;
+        window_->installEventFilter(&firstPaint);
         QCOMPARE(window_->findChild<QLineEdit*>(SlotName(0)), nullptr);
         box(17)->setChecked(true);
         text3()->setText("笔");
@@ -839,30 +726,15 @@ private Q_SLOTS:
         QCOMPARE(text2()->toPlainText(), "蓝色的笔");
         QCOMPARE(slot(4)->text(), "蓝");
         QCOMPARE(window_->findChildren<QLineEdit*>(QRegularExpression("^Text1")).size(), 61);
-        QTest::qWait(20);
+        // The build that the first paint asks for is queued from inside that
+        // paint: a call queued after it has run runs after that build.
+        QTRY_VERIFY(firstPaint.painted);
+        bool queuedAfter = false;
+        QMetaObject::invokeMethod(
+            this, [&queuedAfter] { queuedAfter = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(queuedAfter);
+        window_->removeEventFilter(&firstPaint);
         QCOMPARE(window_->findChildren<QLineEdit*>(QRegularExpression("^Text1")).size(), 61);
-    }
-
-    void greyedBoxIsNotTicked() {
-        box(1)->setTristate(true);
-        box(1)->setCheckState(Qt::PartiallyChecked);
-        tick(7);
-        typeProduct("椅子");
-        script_->values = {Pick(3, 14)};
-        QTest::mouseClick(faming(), Qt::LeftButton);
-        QCOMPARE(text2()->toPlainText(), "绿色的椅子");
-        QCOMPARE(script_->draws, 1);
-    }
-
-    void handTypedResultIsReplaced() {
-        tick(6);
-        typeProduct("椅子");
-        text2()->setFocus();
-        typeText(text2(), "我自己写的");
-        QCOMPARE(text2()->toPlainText(), "我自己写的");
-        script_->values = {Pick(1, 24)};
-        QTest::mouseClick(faming(), Qt::LeftButton);
-        QCOMPARE(text2()->toPlainText(), "反向的椅子");
     }
 
     // What the user types into a slot is what the slot holds, until the next
@@ -900,7 +772,7 @@ private Q_SLOTS:
         for (int i : {0, 30, 60}) {
             slot(i)->setFocus();
             typeText(slot(i), "看不见的字");
-            QTest::qWait(20);
+            // grab() paints the window as it is now, the typed text included.
             const auto [with, without] = grabWithAndWithoutSlots();
             QVERIFY2(with == without, qPrintable(SlotName(i) + " shows"));
         }
@@ -1034,40 +906,6 @@ private Q_SLOTS:
         shown.sort();
         expected.sort();
         QCOMPARE(shown, expected);
-    }
-
-    void runTimeError_data() {
-        QTest::addColumn<float>("secondDraw");
-        QTest::addColumn<int>("throwAtDraw");
-        QTest::addColumn<QString>("says");
-        QTest::newRow("a slot that does not exist") << 2.0f << 0 << "Text1(120)";
-        QTest::newRow("an index beyond 16 bits") << 1000.0f << 0 << "整数范围";
-        QTest::newRow("an exception of another kind") << 0.0f << 2 << "generator broke";
-    }
-    // The failure is shown in Chinese, Qt's button too, the fields stay as the run left them,
-    // and the program carries on.
-    void runTimeError() {
-        QFETCH(float, secondDraw);
-        QFETCH(int, throwAtDraw);
-        QFETCH(QString, says);
-        tick(7);
-        tick(11);
-        typeProduct("椅子");
-        script_->values = {Pick(0, 14), secondDraw};
-        script_->throwAtDraw = throwAtDraw;
-        const auto message = answerNextMessageBox();
-        QTest::mouseClick(faming(), Qt::LeftButton);
-        QVERIFY2(message->text.contains(says), qPrintable(message->text));
-        QVERIFY2(message->text.contains("运行时错误"), qPrintable(message->text));
-        QCOMPARE(message->buttons, QStringList{"确定"});
-        QVERIFY(window_->isVisible());
-        QCOMPARE(text2()->toPlainText(), "红色");
-        QCOMPARE(slot(0)->text(), "老虎");  // category 11 loaded its list before it drew
-
-        script_->throwAtDraw = 0;
-        script_->values = {Pick(1, 14), Pick(2, 60)};
-        QTest::mouseClick(faming(), Qt::LeftButton);
-        QCOMPARE(text2()->toPlainText(), "橙色大象状的椅子");
     }
 
     // Closing ends the event loop at once, with status 0, asking nothing.

@@ -9,7 +9,6 @@
 #include <wrl/client.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -443,12 +442,17 @@ TEST_F(WindowTest, StartsShownCentredAndEmpty) {
     EXPECT_FALSE(IsIconic(main_) || IsZoomed(main_));
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(main_, GWL_STYLE));
     EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
-    EXPECT_EQ(window_->Dpi(), 96u);
+    // At the screen's dpi, as the system reports it, whatever it is (96
+    // under Wine's defaults, often 120 on Windows).
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(window_->Dpi(), static_cast<UINT>(dpi));
 
     RECT client;
     GetClientRect(main_, &client);
-    EXPECT_EQ(client.right, 690);
-    EXPECT_EQ(client.bottom, 244);
+    EXPECT_EQ(client.right, PixelsAt(10350, dpi));
+    EXPECT_EQ(client.bottom, PixelsAt(3660, dpi));
 
     RECT outer;
     GetWindowRect(main_, &outer);
@@ -641,7 +645,17 @@ INSTANTIATE_TEST_SUITE_P(Fields, TextFields,
 
 TEST_F(WindowTest, ResultWrapsWithoutScrollBars) {
     TypeInto(L"Text2", std::wstring(120, L'长'));
-    EXPECT_GT(SendMessageW(Find(L"Text2"), EM_GETLINECOUNT, 0, 0), 1);
+    HWND text2 = Find(L"Text2");
+    EXPECT_GT(SendMessageW(text2, EM_GETLINECOUNT, 0, 0), 1);
+    // More lines than the field shows, and still no bar either way.
+    EXPECT_EQ(GetWindowLongPtrW(text2, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+    for (LONG bar : {OBJID_VSCROLL, OBJID_HSCROLL}) {
+        SCROLLBARINFO info{};
+        info.cbSize = sizeof(info);
+        if (GetScrollBarInfo(text2, bar, &info)) {
+            EXPECT_TRUE(info.rgstate[0] & STATE_SYSTEM_INVISIBLE) << bar;
+        }
+    }
 }
 
 struct ResultTextCase {
@@ -735,21 +749,17 @@ TEST_F(WindowTest, LongResultWrapsBetweenWords) {
     }
 }
 
-// A press with a product of 160,000 characters ends within seconds, where
-// laying the result out all at once took minutes; the result holds the
-// whole product, wrapped, from its first line. The bound is generous: it
-// guards against a cost that grows faster than the text, and the timing
-// program measures.
+// A press with a product of 160,000 characters: the result holds the whole
+// product, wrapped, from its first line. How long it takes, against a cost
+// that grows faster than the text, is the timing program's to measure
+// (win32_timing.exe), not a bound here.
 TEST_F(WindowTest, PressWithALongProduct) {
     const std::wstring product = Repeated(L"椅子", 160000);
     Tick(7);
     SetWindowTextW(Find(L"Text3"), product.c_str());
     Pump();
     script_->values = {Pick(0, 14)};
-    const auto start = std::chrono::steady_clock::now();
     Press();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took.count(), 20.0);
     const std::wstring result = Text(L"Text2");
     EXPECT_TRUE(result == L"红色的" + product) << result.size() << " characters";
     HWND text2 = Find(L"Text2");

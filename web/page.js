@@ -54,6 +54,19 @@
         const box = target?.closest("label")?.querySelector("input");
         if (box) box.focus({ preventScroll: true });
     });
+    // The caption's click ticks its box here, not by the label's own
+    // activation: Chromium withholds that while text is selected anywhere in
+    // the page (it takes the click for the end of a drag over the caption),
+    // and the press above, kept from moving the caret, leaves such a
+    // selection in place (a result selected to be copied, say).
+    document.addEventListener("click", (event) => {
+        const target = event.target instanceof Element ? event.target : null;
+        if (target?.closest("input,textarea,button")) return;
+        const box = target?.closest("label")?.querySelector("input");
+        if (!box) return;
+        event.preventDefault();
+        box.click();
+    });
 
     const message = byId("message");
     const showFailure = (text) => {

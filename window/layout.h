@@ -132,10 +132,13 @@ constexpr Twips BoxPlace(const BoxRow& row) { return {row.left, row.top, kBoxWid
 
 // The word slots lie in the client area, wholly inside Frame6's rectangle
 // behind Check5, Check6, Check14, Check15 and Check16: left 4080..4560, top
-// 2520..2880, never further right than 5535 nor lower than 3255.
+// 2520..2880, never further right than 5535 nor lower than 3255. A slot at
+// the left end starts no higher than Check4's bottom edge, 2535, which it
+// would otherwise reach under by a pixel's corner.
 constexpr Twips SlotPlace(int slot) {
     const int step = slot % 5;
-    return {4080 + 120 * step, 2520 + 120 * (slot % 4), 1335 - 120 * step, 375};
+    const int top = 2520 + 120 * (slot % 4);
+    return {4080 + 120 * step, step == 0 && top < 2535 ? 2535 : top, 1335 - 120 * step, 375};
 }
 constexpr int SlotTabIndex(int slot) { return 86 - slot; }
 // What assistive technology calls slot i: this, then i ("词槽 0").

@@ -4,10 +4,12 @@ import { pathToFileURL } from "node:url";
 
 import { chromium } from "playwright-core";
 
-export function launch() {
+// Headless unless told to show its windows, on the display that env names.
+export function launch({ headless = true, env = undefined } = {}) {
     return chromium.launch({
         executablePath: process.env.VANTREL2_CHROMIUM ?? "/usr/bin/chromium",
-        headless: true,
+        headless,
+        env,
         args: [
             "--no-sandbox",
             "--disable-gpu",

@@ -9,7 +9,7 @@
 //
 // None of them reaches the network: Chromium by its switches, Firefox by its
 // preferences, and MiniBrowser has nothing that calls home.
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -23,7 +23,8 @@ import { launch as launchChromium } from "./chromium.mjs";
 export const kEngines = ["chromium", "firefox", "webkit"];
 
 // Playwright's names of keys, as the cases write them.
-const kWebDriverKeys = { Tab: "\uE004", Shift: "\uE008", Enter: "\uE007", Escape: "\uE00C", Space: " " };
+const kWebDriverKeys = { Tab: "\uE004", Shift: "\uE008", Enter: "\uE007", Escape: "\uE00C", Space: " ",
+    Control: "\uE009", Return: "\uE006", NumpadEnter: "\uE007", Home: "\uE011", End: "\uE010" };
 
 // What every page records from its first script on: the test hook that
 // scripts the draws, and the Content-Security-Policy violations.
@@ -82,17 +83,19 @@ class ChromiumPage {
     close() { return this.context.close(); }
 }
 
-async function chromium() {
-    const browser = await launchChromium();
+async function chromium({ display } = {}) {
+    const desktop = display ? await startDesktop() : null;
+    const browser = await launchChromium(desktop ? { headless: false, env: desktop.env } : {});
     return {
         name: "chromium",
+        display: desktop?.display,
         async newPage(pageUrl, { viewport, initScript } = {}) {
             const context = await browser.newContext({ viewport: viewport ?? { width: 800, height: 400 } });
             const page = new ChromiumPage(context, await context.newPage(), pageUrl);
             await page.raw.addInitScript(initScript ?? recorder);
             return page;
         },
-        close: () => browser.close(),
+        close: () => browser.close().finally(() => desktop?.stop()),
     };
 }
 
@@ -165,15 +168,18 @@ class FirefoxPage {
     close() { return this.context.close(); }
 }
 
-async function firefox() {
+async function firefox({ display } = {}) {
+    const desktop = display ? await startDesktop() : null;
     const browser = await puppeteer.launch({
         browser: "firefox",
         executablePath: process.env.VANTREL2_FIREFOX ?? "/usr/bin/firefox-esr",
-        headless: true,
+        headless: !desktop,
+        env: desktop?.env,
         extraPrefsFirefox: kFirefoxPrefs,
     });
     return {
         name: "firefox",
+        display: desktop?.display,
         async newPage(pageUrl, { viewport, initScript } = {}) {
             const context = await browser.createBrowserContext();
             const raw = await context.newPage();
@@ -182,7 +188,7 @@ async function firefox() {
             await raw.evaluateOnNewDocument(initScript ?? recorder);
             return page;
         },
-        close: () => browser.close(),
+        close: () => browser.close().finally(() => desktop?.stop()),
     };
 }
 
@@ -200,6 +206,27 @@ function startXvfb() {
         });
         xvfb.on("exit", (code) => reject(new Error(`Xvfb ended (${code})`)));
     });
+}
+
+// A real display for a browser that shows its windows: Xvfb with openbox,
+// which gives the browser's window the input focus as a desktop does. Ready
+// once openbox has put up its mark on the root window.
+async function startDesktop() {
+    const xvfb = await startXvfb();
+    const env = { ...process.env, DISPLAY: xvfb.display };
+    const wm = spawn("openbox", ["--sm-disable"], { stdio: "ignore", env });
+    const stop = () => {
+        wm.kill();
+        xvfb.process.kill();
+    };
+    process.on("exit", stop);
+    for (;;) {
+        const mark = spawnSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env, encoding: "utf8" });
+        if (/window id/.test(mark.stdout ?? "")) break;
+        if (wm.exitCode !== null) throw new Error("openbox ended");
+        await new Promise((resume) => setTimeout(resume, 50));
+    }
+    return { display: xvfb.display, env, stop };
 }
 
 function freePort() {
@@ -395,6 +422,7 @@ async function webkit() {
     let session = null;
     return {
         name: "webkit",
+        display: xvfb.display,
         async newPage(pageUrl, { viewport, initScript, pagePath } = {}) {
             session ??= await newSession();
             const page = new WebKitPage(session, pageUrl);
@@ -454,9 +482,11 @@ WebKitPage.prototype.resize = async function resize({ width, height }) {
     throw new Error(`WebKit: no ${width}×${height} viewport (${inner.join("×")})`);
 };
 
-export async function openEngine(name) {
-    if (name === "chromium") return chromium();
-    if (name === "firefox") return firefox();
+// With { display: true }, Chromium and Firefox show their windows on a
+// display of their own (WebKitGTK always does); engine.display names it.
+export async function openEngine(name, options = {}) {
+    if (name === "chromium") return chromium(options);
+    if (name === "firefox") return firefox(options);
     if (name === "webkit") return webkit();
     throw new Error(`no engine ${name}`);
 }

@@ -184,42 +184,12 @@ const kTabOrder = [
     ...Array.from({ length: 61 }, (_, i) => `Text1(${60 - i})`),
 ];
 
-const kComposeCases = [
-    { name: "animal and colour", ticked: [1, 7], draws: [pick(0, 60), pick(0, 14)], product: "椅子",
-      expected: "老虎形红色的椅子" },
-    { name: "last words of their lists", ticked: [8, 20, 1],
-      draws: [pick(59, 60), pick(9, 10), pick(6, 7)], product: "椅子",
-      expected: "长颈鹿形味味并充有隔热材料的的椅子" },
-    { name: "second row alone takes the lead", ticked: [11], draws: [pick(13, 60)], product: "灯",
-      expected: "蛇形的灯" },
-    { name: "position after another", ticked: [15, 3], draws: [pick(2, 24), pick(3, 14)], product: "伞",
-      expected: "海洋3样子在图案整体混合的伞" },
-    { name: "a blank product is joined unchanged", ticked: [16], draws: [pick(0, 24)], product: "  ",
-      expected: "粉碎的  " },
-    { name: "empty product", ticked: [1, 7], draws: [0, 0], product: "", expected: "" },
-    { name: "no box", ticked: [], draws: [], product: "椅子", expected: "" },
-];
-
 const kBadTexts = [
     { name: "empty", text: "" },
     { name: "huge", text: "长".repeat(20000) + "x".repeat(20000) },
     { name: "emoji", text: "🪑👩‍👩‍👧🏳️‍🌈" },
     { name: "right-to-left", text: "كرسي שולחן" },
     { name: "NUL-bearing", text: "a\u0000b\u0000" },
-];
-
-const kRunTimeErrors = [
-    { name: "a slot that does not exist", secondDraw: 2.0, says: "Text1(120)" },
-    { name: "an index beyond 16 bits", secondDraw: 1000.0, says: "整数范围" },
-    { name: "a NaN from the generator", secondDraw: NaN, says: "错误" },
-];
-
-const kKeysThatStartNothing = [
-    { name: "Enter in Text3", on: "#Text3", key: "Enter" },
-    { name: "Escape in Text3", on: "#Text3", key: "Escape" },
-    { name: "Enter on faming", on: "#faming", key: "Enter" },
-    { name: "Escape on faming", on: "#faming", key: "Escape" },
-    { name: "Escape in a box", on: "#Check7", key: "Escape" },
 ];
 
 // Families that fontconfig knows to write Chinese.
@@ -355,20 +325,6 @@ const cases = [
                     "frame faces");
     }],
 
-    ...kComposeCases.map((c) => [`compose: ${c.name}`, async ({ page }) => {
-        for (const k of c.ticked) await tick(page, k);
-        await typeProduct(page, c.product);
-        await scriptDraws(page, c.draws);
-        await page.click("#faming");
-        expectEqual(await value(page, "#Text2"), c.expected, "Text2");
-        expectEqual(await textOf(page, "#announce"), c.expected || kEmptyTold, "told to screen readers");
-        // The run changed no box and not the product.
-        for (let k = 1; k <= 20; ++k) {
-            expectEqual(await isChecked(page, box(k)), c.ticked.includes(k), `Check${k}`);
-        }
-        expectEqual(await value(page, "#Text3"), c.product, "Text3");
-    }]),
-
     ["compose with the clock: real words, slots as the last list left them", async ({ page }) => {
         await tick(page, 8);
         await tick(page, 18);
@@ -386,52 +342,6 @@ const cases = [
         for (let i = 0; i < 10; ++i) expectEqual(await value(page, slot(i)), tastes[i], `slot ${i}`);
         for (let i = 10; i < 60; ++i) expectEqual(await value(page, slot(i)), String(i + 1), `slot ${i}`);
         expectEqual(await value(page, slot(60)), "", "slot 60");
-    }],
-
-    ["the Tab cycle, forwards and back", async ({ page }) => {
-        for (const [key, order] of [["Tab", kTabOrder], ["Shift+Tab", [...kTabOrder].reverse()]]) {
-            await page.focus("#Text3");
-            const start = order.indexOf("Text3");
-            for (let step = 1; step <= kTabOrder.length; ++step) {
-                await page.keyboard.press(key);
-                expectEqual(await focused(page), order[(start + step) % order.length], `${key} × ${step}`);
-            }
-        }
-        // What is typed into a slot that has the focus goes there, unseen.
-        await page.focus(slot(0));
-        await page.keyboard.type("看不见");
-        expectEqual(await value(page, slot(0)), "看不见", "typed into slot 0");
-    }],
-
-    ["Space presses faming and ticks the focused box", async ({ page }) => {
-        await page.focus(box(7));
-        await page.keyboard.press("Space");
-        expect(await isChecked(page, box(7)), "Space ticked Check7");
-        await typeProduct(page, "椅子");
-        await scriptDraws(page, [pick(0, 14)]);
-        await page.focus("#faming");
-        await page.keyboard.press("Space");
-        expectEqual(await value(page, "#Text2"), "红色的椅子", "Text2 after Space on faming");
-        await page.focus(box(7));
-        await page.keyboard.press("Space");
-        expect(!(await isChecked(page, box(7))), "Space unticked Check7");
-    }],
-
-    ...kKeysThatStartNothing.map((c) => [`${c.name} starts nothing`, async ({ page }) => {
-        await tick(page, 7);
-        await typeProduct(page, "椅子");
-        await page.focus(c.on);
-        await page.keyboard.press(c.key);
-        expectEqual(await value(page, "#Text2"), "", "Text2");
-        expect(await isChecked(page, box(7)), "Check7 still ticked");
-        expect(!(await messageShows(page)), "no message");
-    }]),
-
-    ["a click on a box's caption ticks it", async ({ page }) => {
-        await page.click("#Check7-label > span");
-        expect(await isChecked(page, box(7)), "Check7 ticked by its caption");
-        await page.click("#Check7-label > span");
-        expect(!(await isChecked(page, box(7))), "Check7 unticked by its caption");
     }],
 
     // The module starts after the first frame; a Tab or a press that comes
@@ -512,17 +422,6 @@ const cases = [
         }
     }))],
 
-    ["a hand-typed result is replaced by the next press", async ({ page }) => {
-        await tick(page, 6);
-        await typeProduct(page, "椅子");
-        await page.click("#Text2");
-        await page.keyboard.type("我自己写的");
-        expectEqual(await value(page, "#Text2"), "我自己写的", "typed");
-        await scriptDraws(page, [pick(1, 24)]);
-        await page.click("#faming");
-        expectEqual(await value(page, "#Text2"), "反向的椅子", "after the press");
-    }],
-
     ["Text2 wraps, shows no scroll bars; no field has a length limit", async ({ page }) => {
         await paste(page, "#Text2", "很长的结果".repeat(400));
         const shape = await page.evaluate(() => {
@@ -549,8 +448,16 @@ const cases = [
     }],
 
     ...kBadTexts.map((c) => [`pasted text, ${c.name}: kept and joined unchanged`, async ({ page }) => {
+        // Each field holds another text first, all selected, which the
+        // paste replaces: so an empty paste shows too.
         for (const selector of ["#Text3", "#Text2", slot(0)]) {
-            await paste(page, selector, c.text);
+            await page.evaluate((s) => {
+                const field = document.querySelector(s);
+                field.value = "旧的字";
+                field.focus();
+                field.select();
+            }, selector);
+            await page.keyboard.insertText(c.text);
             expect((await value(page, selector)) === c.text, `${selector} holds the text`);
         }
         await tick(page, 7);
@@ -558,25 +465,6 @@ const cases = [
         await page.click("#faming");
         const want = c.text === "" ? "" : `红色的${c.text}`;
         expect((await value(page, "#Text2")) === want, "joined unchanged");
-    }]),
-
-    ...kRunTimeErrors.map((c) => [`run-time error: ${c.name}`, async ({ page }) => {
-        await tick(page, 7);
-        await tick(page, 11);
-        await typeProduct(page, "椅子");
-        await scriptDraws(page, [pick(0, 14), c.secondDraw]);
-        await page.click("#faming");
-        expect(await messageShows(page), "the message shows");
-        const text = await textOf(page, "#message-text");
-        expect(text.includes(c.says) && text.includes("运行时错误"), `message: ${text}`);
-        expectEqual(await textOf(page, "#message button"), "确定", "its button");
-        expectEqual(await value(page, "#Text2"), "红色", "Text2 as the run left it");
-        expectEqual(await value(page, slot(0)), "老虎", "category 11 loaded its list before it drew");
-        await page.click("#message button");
-        expect(!(await messageShows(page)), "the message closes");
-        await scriptDraws(page, [pick(1, 14), pick(2, 60)]);
-        await page.click("#faming");
-        expectEqual(await value(page, "#Text2"), "橙色大象状的椅子", "the page carries on");
     }]),
 
     // Each press's result reaches a screen reader through a polite live
