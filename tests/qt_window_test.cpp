@@ -833,9 +833,19 @@ private Q_SLOTS:
         tick(7);
         tick(11);
         script_->values = {Pick(0, 14), 2.0f};
-        const auto message = answerNextMessageBox();
+        // The failure's message box, answered from inside its own loop.
+        QString said;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = shown->text();
+                answer.stop();
+                shown->accept();
+            }
+        });
+        answer.start(10);
         QTest::mouseClick(faming(), Qt::LeftButton);
-        QVERIFY2(message->text.contains("Text1(120)"), qPrintable(message->text));
+        QVERIFY2(said.contains("Text1(120)"), qPrintable(said));
         QCOMPARE(announcer->text(), "发明结果为空");
     }
 
