@@ -234,19 +234,26 @@ protected:
 
     // Runs what is queued as the program's message loop would; a quit
     // message is kept for the row's `closed`.
+    // Runs what is queued as the program's message loop does, with the
+    // window's idle work (the word slots it makes after the first paint)
+    // whenever nothing waits, until nothing is left of either.
     void Pump() {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit_ = true;
-                continue;
+        for (;;) {
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT) {
+                    quit_ = true;
+                    continue;
+                }
+                if (window_ != nullptr && window_->Handle() != nullptr &&
+                    window_->PreTranslateMessage(message)) {
+                    continue;
+                }
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
             }
-            if (window_ != nullptr && window_->Handle() != nullptr &&
-                window_->PreTranslateMessage(message)) {
-                continue;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+            const bool more = window_ != nullptr && window_->OnIdle();
+            if (!more && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return;
         }
     }
 
