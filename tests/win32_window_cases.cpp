@@ -318,18 +318,27 @@ protected:
     // A box's tick mark and its caption's text, found in its pixels: what
     // changes with the tick, and what goes with the caption.
     std::pair<RECT, RECT> BoxParts(HWND box) {
-        SIZE size;
-        const LRESULT state = SendMessageW(box, BM_GETCHECK, 0, 0);
-        const auto before = PixelsOf(box, size);
-        SendMessageW(box, BM_SETCHECK, state == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
-        const auto ticked = PixelsOf(box, size);
-        SendMessageW(box, BM_SETCHECK, static_cast<WPARAM>(state), 0);
-        const std::wstring caption = TextOf(box);
-        SetWindowTextW(box, L"");
-        const auto bare = PixelsOf(box, size);
-        SetWindowTextW(box, caption.c_str());
-        PixelsOf(box, size);
-        return {Difference(before, ticked, size), Difference(before, bare, size)};
+        // A repaint of the box by something else while the pictures are
+        // taken (Wine 10 draws a new window's boxes once more as it first
+        // becomes active) would count as a part: they are taken again until
+        // the box looks afterwards as it did before.
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        for (;;) {
+            SIZE size;
+            const LRESULT state = SendMessageW(box, BM_GETCHECK, 0, 0);
+            const auto before = PixelsOf(box, size);
+            SendMessageW(box, BM_SETCHECK, state == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+            const auto ticked = PixelsOf(box, size);
+            SendMessageW(box, BM_SETCHECK, static_cast<WPARAM>(state), 0);
+            const std::wstring caption = TextOf(box);
+            SetWindowTextW(box, L"");
+            const auto bare = PixelsOf(box, size);
+            SetWindowTextW(box, caption.c_str());
+            if (PixelsOf(box, size) == before || GetTickCount64() > deadline) {
+                return {Difference(before, ticked, size), Difference(before, bare, size)};
+            }
+            Pump();
+        }
     }
 
     void SetStart(const cases::Case& row) {
