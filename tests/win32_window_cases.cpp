@@ -16,6 +16,7 @@
 
 #include "main_window.h"
 #include "scripted_generator.h"
+#include "win32_test_support.h"
 #include "window_cases.h"
 
 namespace vantrel2::window_cases {
@@ -27,51 +28,12 @@ namespace {
 namespace cases = vantrel2::window_cases;
 using vantrel2::testing_support::ScriptedGenerator;
 using vantrel2::win32::MainWindow;
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                        nullptr, nullptr);
-    return utf8;
-}
-
-std::wstring TextOf(HWND hwnd) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::wstring ClassOf(HWND hwnd) {
-    wchar_t name[32] = {};
-    GetClassNameW(hwnd, name, 32);
-    return name;
-}
-
-void PutOnClipboard(HWND owner, const std::wstring* text) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    if (text != nullptr) {
-        const std::size_t bytes = (text->size() + 1) * sizeof(wchar_t);
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        std::copy_n(text->c_str(), text->size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
-        GlobalUnlock(memory);
-        SetClipboardData(CF_UNICODETEXT, memory);  // the clipboard owns it now
-    }
-    CloseClipboard();
-}
+using vantrel2::win32_testing::ClassOf;
+using vantrel2::win32_testing::KeyStroke;
+using vantrel2::win32_testing::PutOnClipboard;
+using vantrel2::win32_testing::TextOf;
+using vantrel2::win32_testing::Utf8;
+using vantrel2::win32_testing::Wide;
 
 // A control's pixels as it shows them now, row by row.
 std::vector<std::uint32_t> PixelsOf(HWND hwnd, SIZE& size) {
@@ -116,12 +78,7 @@ RECT Difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint
     return r;
 }
 
-struct KeyRow {
-    UINT key;
-    UINT modifier;
-    bool extended;
-};
-const std::map<std::string, KeyRow> kKeys = {
+const std::map<std::string, KeyStroke> kKeys = {
     {"Tab", {VK_TAB, 0, false}},
     {"Shift+Tab", {VK_TAB, VK_SHIFT, false}},
     {"Space", {VK_SPACE, 0, false}},
@@ -232,11 +189,10 @@ protected:
         return out;
     }
 
-    // Runs what is queued as the program's message loop would; a quit
-    // message is kept for the row's `closed`.
     // Runs what is queued as the program's message loop does, with the
     // window's idle work (the word slots it makes after the first paint)
-    // whenever nothing waits, until nothing is left of either.
+    // whenever nothing waits, until nothing is left of either; a quit
+    // message is kept for the row's `closed`.
     void Pump() {
         MSG message;
         for (;;) {
@@ -257,57 +213,11 @@ protected:
         }
     }
 
-    // A key pressed and released on the control with the focus, with its
-    // modifier held, through the message loop's path.
-    void Key(const KeyRow& row) {
-        BYTE state[256];
-        GetKeyboardState(state);
-        BYTE held[256];
-        std::copy(std::begin(state), std::end(state), std::begin(held));
-        if (row.modifier != 0) held[row.modifier] = 0x80;
-        SetKeyboardState(held);
-        LPARAM flags = static_cast<LPARAM>(MapVirtualKeyW(row.key, MAPVK_VK_TO_VSC)) << 16 | 1;
-        if (row.extended) flags |= LPARAM{1} << 24;
-        const bool alt = row.modifier == VK_MENU;
-        if (alt) flags |= LPARAM{1} << 29;
-        PostMessageW(GetFocus(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, row.key, flags);
-        Pump();
-        if (IsWindow(main_)) {
-            PostMessageW(GetFocus(), alt ? WM_SYSKEYUP : WM_KEYUP, row.key,
-                         flags | (LPARAM{3} << 30));
-            Pump();
-        }
-        SetKeyboardState(state);
+    void Key(const KeyStroke& stroke) {
+        vantrel2::win32_testing::Key(stroke, [this] { Pump(); });
     }
-
-    // A click through the system's input at a point of main's client area;
-    // over once this thread has taken its button-up message.
     void Click(POINT p) {
-        ClientToScreen(main_, &p);
-        SetCursorPos(p.x, p.y);
-        INPUT inputs[2] = {};
-        inputs[0].type = inputs[1].type = INPUT_MOUSE;
-        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        static int released;
-        const int before = released;
-        HHOOK hook = SetWindowsHookExW(
-            WH_MOUSE,
-            [](int code, WPARAM message, LPARAM data) -> LRESULT {
-                if (code == HC_ACTION && message == WM_LBUTTONUP) ++released;
-                return CallNextHookEx(nullptr, code, message, data);
-            },
-            nullptr, GetCurrentThreadId());
-        ASSERT_NE(hook, nullptr);
-        SendInput(2, inputs, sizeof(INPUT));
-        const ULONGLONG deadline = GetTickCount64() + 30000;
-        while (released == before && GetTickCount64() < deadline) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-            Pump();
-        }
-        UnhookWindowsHookEx(hook);
-        EXPECT_NE(released, before) << "the click never arrived";
-        Pump();
+        vantrel2::win32_testing::Click(main_, p, [this] { Pump(); });
     }
     POINT CentreIn(HWND hwnd, const RECT& r) const {
         POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};

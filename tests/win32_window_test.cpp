@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,6 +27,7 @@
 #include "main_window.h"
 #include "owned.h"
 #include "scripted_generator.h"
+#include "win32_test_support.h"
 #include "wrapped_text.h"
 
 using Microsoft::WRL::ComPtr;
@@ -39,6 +39,9 @@ namespace {
 
 using vantrel2::testing_support::Pick;
 using vantrel2::testing_support::ScriptedGenerator;
+using vantrel2::win32_testing::PutOnClipboard;
+using vantrel2::win32_testing::TextOf;
+using vantrel2::win32_testing::Utf8;
 
 constexpr COLORREF kCyan = RGB(0x00, 0xC0, 0xC0);
 constexpr COLORREF kNavy = RGB(0x00, 0x00, 0x80);
@@ -84,23 +87,6 @@ std::wstring WithoutGlyph(HWND control, const std::wstring& text) {
         if (glyphs[i] == 0xFFFF) missing += text[i];
     }
     return missing;
-}
-
-std::wstring TextOf(HWND hwnd) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                        nullptr, nullptr);
-    return utf8;
 }
 
 std::wstring SlotName(int slot) { return L"Text1(" + std::to_wstring(slot) + L")"; }
@@ -172,19 +158,6 @@ ComPtr<IAccessible> AccessibleOf(HWND hwnd, LONG objectId = OBJID_CLIENT) {
 
 bool Unseen(LONG state) { return (state & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)) != 0; }
 
-void PutOnClipboard(HWND owner, const std::wstring* text) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    if (text != nullptr) {
-        const std::size_t bytes = (text->size() + 1) * sizeof(wchar_t);
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        std::copy_n(text->c_str(), text->size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
-        GlobalUnlock(memory);
-        SetClipboardData(CF_UNICODETEXT, memory);  // the clipboard owns it now
-    }
-    CloseClipboard();
-}
-
 // What a window shows, read back from its device context.
 class Picture {
 public:
@@ -251,50 +224,6 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
-// Answers the next message box from inside its modal loop and keeps its
-// text; a box that never comes leaves the text empty.
-class MessageBoxAnswerer {
-public:
-    MessageBoxAnswerer() {
-        current_ = this;
-        timer_ = SetTimer(nullptr, 0, 20, &MessageBoxAnswerer::Tick);
-    }
-    ~MessageBoxAnswerer() {
-        KillTimer(nullptr, timer_);
-        current_ = nullptr;
-    }
-    MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
-    MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
-
-    std::wstring text;
-    int answered = 0;
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        EnumThreadWindows(GetCurrentThreadId(), &MessageBoxAnswerer::Answer, 0);
-    }
-    static BOOL CALLBACK Answer(HWND hwnd, LPARAM) {
-        wchar_t name[16] = {};
-        GetClassNameW(hwnd, name, 16);
-        if (std::wstring_view(name) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
-        EnumChildWindows(hwnd, &MessageBoxAnswerer::Collect, 0);
-        ++current_->answered;
-        SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
-        return FALSE;
-    }
-    static BOOL CALLBACK Collect(HWND child, LPARAM) {
-        wchar_t name[16] = {};
-        GetClassNameW(child, name, 16);
-        if (CompareStringOrdinal(name, -1, L"Static", -1, TRUE) == CSTR_EQUAL) {
-            current_->text += TextOf(child);
-        }
-        return TRUE;
-    }
-
-    static inline MessageBoxAnswerer* current_ = nullptr;
-    UINT_PTR timer_ = 0;
-};
-
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -350,18 +279,7 @@ protected:
     // A key pressed and released on the control with the focus, with Shift
     // or Ctrl held, through the message loop's path.
     void Key(UINT key, UINT modifier = 0) {
-        BYTE state[256];
-        GetKeyboardState(state);
-        BYTE held[256];
-        std::copy(std::begin(state), std::end(state), std::begin(held));
-        if (modifier != 0) held[modifier] = 0x80;
-        SetKeyboardState(held);
-        const auto scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
-        PostMessageW(GetFocus(), WM_KEYDOWN, key, scan | 1);
-        Pump();
-        PostMessageW(GetFocus(), WM_KEYUP, key, scan | 1 | (LPARAM{3} << 30));
-        Pump();
-        SetKeyboardState(state);
+        vantrel2::win32_testing::Key({key, modifier}, [this] { Pump(); });
     }
 
     // Chinese comes as characters, as an input method gives them.
@@ -1189,34 +1107,7 @@ TEST_F(WindowTest, StackingOrder) {
 // Frame6's face over the word slots nothing happens, no slot takes the focus.
 TEST_F(WindowTest, ClicksThroughTheSystem) {
     auto click = [&](POINT p) {
-        ClientToScreen(main_, &p);
-        SetCursorPos(p.x, p.y);
-        INPUT inputs[2] = {};
-        inputs[0].type = inputs[1].type = INPUT_MOUSE;
-        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        // The input comes back through the system's queue, late on a busy
-        // machine: the click is over once this thread has taken its button-up
-        // message, which a mouse hook of the thread's own sees.
-        static int released;
-        const int before = released;
-        HHOOK hook = SetWindowsHookExW(
-            WH_MOUSE,
-            [](int code, WPARAM message, LPARAM data) -> LRESULT {
-                if (code == HC_ACTION && message == WM_LBUTTONUP) ++released;
-                return CallNextHookEx(nullptr, code, message, data);
-            },
-            nullptr, GetCurrentThreadId());
-        ASSERT_NE(hook, nullptr);
-        SendInput(2, inputs, sizeof(INPUT));
-        const ULONGLONG deadline = GetTickCount64() + 30000;
-        while (released == before && GetTickCount64() < deadline) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-            Pump();
-        }
-        UnhookWindowsHookEx(hook);
-        EXPECT_NE(released, before) << "the click never arrived";
-        Pump();
+        vantrel2::win32_testing::Click(main_, p, [this] { Pump(); });
     };
     SetForegroundWindow(main_);
     Pump();
@@ -1234,131 +1125,6 @@ TEST_F(WindowTest, ClicksThroughTheSystem) {
     ASSERT_GE(overSlot.y, slot.top);
     for (int i = 0; i < 2; ++i) click(overSlot);
     EXPECT_EQ(FocusName(), L"Text3");
-}
-
-class TabChainTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
-
-// Round the whole chain, through the unseen slots, and back to Text3; no
-// field keeps a Tab for itself, and the frames take no focus.
-TEST_P(TabChainTest, RoundTheChain) {
-    const bool forward = GetParam();
-    std::vector<std::wstring> expected = TabChain();
-    expected.push_back(L"Text3");
-    if (!forward) std::reverse(expected.begin(), expected.end());
-    ASSERT_EQ(FocusName(), L"Text3");
-    std::vector<std::wstring> visited{FocusName()};
-    for (std::size_t step = 1; step < expected.size(); ++step) {
-        Key(VK_TAB, forward ? 0 : VK_SHIFT);
-        visited.push_back(FocusName());
-    }
-    EXPECT_EQ(visited, expected);
-    EXPECT_EQ(Text(L"Text2"), L"");
-    EXPECT_EQ(Text(L"Text3"), L"");
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, TabChainTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Tab" : "ShiftTab"; });
-
-struct KeyCase {
-    const char* row;
-    const wchar_t* focus;
-    UINT key;
-};
-class KeysThatStartNothing : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
-
-TEST_P(KeysThatStartNothing, NoRun) {
-    Tick(7);
-    TypeInto(L"Text3", L"椅子");
-    SetFocus(Find(GetParam().focus));
-    Key(GetParam().key);
-    EXPECT_EQ(script_->draws, 0);
-    EXPECT_EQ(Text(L"Text2"), L"");
-    EXPECT_EQ(Text(L"Text3"), L"椅子");
-    EXPECT_TRUE(Ticked(7));
-    EXPECT_TRUE(IsWindowVisible(main_));
-    EXPECT_EQ(FocusName(), GetParam().focus);
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, KeysThatStartNothing,
-                         ::testing::Values(KeyCase{"EnterInText3", L"Text3", VK_RETURN},
-                                           KeyCase{"EscapeInText3", L"Text3", VK_ESCAPE},
-                                           KeyCase{"EnterOnFaming", L"faming", VK_RETURN},
-                                           KeyCase{"EscapeOnFaming", L"faming", VK_ESCAPE},
-                                           KeyCase{"EnterInABox", L"Check7", VK_RETURN},
-                                           KeyCase{"EscapeInText2", L"Text2", VK_ESCAPE}),
-                         [](const auto& info) { return std::string(info.param.row); });
-
-TEST_F(WindowTest, SpaceTicksABoxAndPressesFaming) {
-    SetFocus(Find(L"Check7"));
-    Key(VK_SPACE);
-    EXPECT_TRUE(Ticked(7));
-    EXPECT_EQ(script_->draws, 0);
-    TypeInto(L"Text3", L"椅子");
-    script_->values = {Pick(0, 14)};
-    SetFocus(Find(L"faming"));
-    Key(VK_SPACE);
-    EXPECT_EQ(Text(L"Text2"), L"红色的椅子");
-    SetFocus(Find(L"Check7"));
-    Key(VK_SPACE);
-    EXPECT_FALSE(Ticked(7));
-}
-
-struct RunCase {
-    const char* row;
-    std::vector<int> ticked;
-    std::vector<float> draws;
-    const wchar_t* product;
-    const wchar_t* expected;
-};
-class ClickComposes : public WindowTest, public ::testing::WithParamInterface<RunCase> {};
-
-TEST_P(ClickComposes, ResultInText2) {
-    const RunCase& run = GetParam();
-    for (int k : run.ticked) Tick(k);
-    TypeInto(L"Text3", run.product);
-    script_->values.assign(run.draws.begin(), run.draws.end());
-    Press();
-    EXPECT_EQ(Text(L"Text2"), run.expected);
-    EXPECT_EQ(script_->draws, static_cast<int>(run.draws.size()));
-    // The run changed no box and not the product.
-    for (int k = 1; k <= 20; ++k) {
-        EXPECT_EQ(Ticked(k), std::count(run.ticked.begin(), run.ticked.end(), k) == 1) << k;
-    }
-    EXPECT_EQ(Text(L"Text3"), run.product);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Runs, ClickComposes,
-    ::testing::Values(
-        RunCase{
-            "AnimalAndColour", {1, 7}, {Pick(0, 60), Pick(0, 14)}, L"椅子", L"老虎形红色的椅子"},
-        RunCase{"LastWordsOfTheirLists",
-                {8, 20, 1},
-                {Pick(59, 60), Pick(9, 10), Pick(6, 7)},
-                L"椅子",
-                L"长颈鹿形味味并充有隔热材料的的椅子"},
-        RunCase{"SecondRowAloneTakesTheLead", {11}, {Pick(13, 60)}, L"灯", L"蛇形的灯"},
-        RunCase{"EmptyProduct", {1, 7}, {0.f, 0.f}, L"", L""},
-        RunCase{"NoBox", {}, {}, L"椅子", L""}),
-    [](const auto& info) { return std::string(info.param.row); });
-
-// A hand-typed result goes at the next press; a slot typed into keeps its
-// text until a run loads a list over it.
-TEST_F(WindowTest, HandTypedTextsAndSlots) {
-    TypeInto(L"Text2", L"我自己写的");
-    TypeInto(SlotName(60), L"六十");
-    TypeInto(SlotName(3), L"三");
-    TypeInto(L"Text3", L"椅子");
-    Press();
-    EXPECT_EQ(Text(L"Text2"), L"");
-    EXPECT_EQ(Text(SlotName(3)), L"三");
-    Tick(5);
-    script_->values = {Pick(3, 14)};
-    Press();
-    EXPECT_EQ(Text(L"Text2"), L"图案整体混合有的椅子");
-    EXPECT_EQ(Text(SlotName(3)), L"图案整体混合");
-    EXPECT_EQ(Text(SlotName(20)), L"21");
-    EXPECT_EQ(Text(SlotName(60)), L"六十");
 }
 
 // What the user does while the word slots are still being made.
@@ -1479,63 +1245,6 @@ TEST_F(WindowTest, PressBeforeTheFirstPaint) {
     }
     EXPECT_EQ(children, 4 + 61);
 }
-
-TEST_F(WindowTest, GreyedBoxIsNotTicked) {
-    HWND box = Find(L"Check1");
-    SetWindowLongPtrW(box, GWL_STYLE,
-                      (GetWindowLongPtrW(box, GWL_STYLE) & ~LONG_PTR{BS_TYPEMASK}) | BS_AUTO3STATE);
-    SendMessageW(box, BM_SETCHECK, BST_INDETERMINATE, 0);
-    Tick(7);
-    TypeInto(L"Text3", L"椅子");
-    script_->values = {Pick(3, 14)};
-    Press();
-    EXPECT_EQ(Text(L"Text2"), L"绿色的椅子");
-    EXPECT_EQ(script_->draws, 1);
-}
-
-struct ErrorCase {
-    const char* row;
-    float secondDraw;
-    int throwAtDraw;
-    const wchar_t* says;
-};
-class RunTimeErrorBox : public WindowTest, public ::testing::WithParamInterface<ErrorCase> {};
-
-// The failure shows in a message box in Chinese, the fields stay as the run
-// left them, and the program carries on.
-TEST_P(RunTimeErrorBox, ShownAndCarriesOn) {
-    Tick(7);
-    Tick(11);
-    TypeInto(L"Text3", L"椅子");
-    script_->values = {Pick(0, 14), GetParam().secondDraw};
-    script_->throwAtDraw = GetParam().throwAtDraw;
-    {
-        MessageBoxAnswerer answerer;
-        Press();
-        EXPECT_EQ(answerer.answered, 1);
-        EXPECT_NE(answerer.text.find(L"发明没有完成"), std::wstring::npos) << Utf8(answerer.text);
-        EXPECT_NE(answerer.text.find(L"运行时错误"), std::wstring::npos) << Utf8(answerer.text);
-        EXPECT_NE(answerer.text.find(GetParam().says), std::wstring::npos) << Utf8(answerer.text);
-    }
-    EXPECT_TRUE(IsWindow(main_) && IsWindowVisible(main_) && IsWindowEnabled(main_));
-    EXPECT_EQ(Text(L"Text2"), L"红色");
-    EXPECT_EQ(Text(SlotName(0)), L"老虎");  // category 11 loaded its list before it drew
-
-    script_->throwAtDraw = 0;
-    script_->values = {Pick(1, 14), Pick(2, 60)};
-    Press();
-    EXPECT_EQ(Text(L"Text2"), L"橙色大象状的椅子");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Errors, RunTimeErrorBox,
-    ::testing::Values(
-        ErrorCase{"SignallingNaN", std::numeric_limits<float>::signaling_NaN(), 0, L"浮点异常"},
-        ErrorCase{"QuietNaN", std::numeric_limits<float>::quiet_NaN(), 0, L"整数范围"},
-        ErrorCase{"ASlotThatDoesNotExist", 2.0f, 0, L"Text1(120)"},
-        ErrorCase{"AnIndexBeyond16Bits", 1000.0f, 0, L"整数范围"},
-        ErrorCase{"AnExceptionOfAnotherKind", 0.0f, 2, L"generator broke"}),
-    [](const auto& info) { return std::string(info.param.row); });
 
 struct AccessibleCase {
     std::string control;
