@@ -226,7 +226,7 @@ protected:
     }
 
     // A box's tick mark and its caption's text, found in its pixels: what
-    // changes with the tick, and what goes with the caption.
+    // changes with the tick, and what goes when the caption is blanked.
     std::pair<RECT, RECT> BoxParts(HWND box) {
         // A repaint of the box by something else while the pictures are
         // taken (Wine 10 draws a new window's boxes once more as it first
@@ -241,11 +241,18 @@ protected:
             const auto ticked = PixelsOf(box, size);
             SendMessageW(box, BM_SETCHECK, static_cast<WPARAM>(state), 0);
             const std::wstring caption = TextOf(box);
-            SetWindowTextW(box, L"");
+            // Blanks, not nothing: a box with no caption at all may draw
+            // its square elsewhere (Wine does at 192 dpi).
+            SetWindowTextW(box, std::wstring(caption.size(), L'\x3000').c_str());
             const auto bare = PixelsOf(box, size);
             SetWindowTextW(box, caption.c_str());
-            if (PixelsOf(box, size) == before || GetTickCount64() > deadline) {
-                return {Difference(before, ticked, size), Difference(before, bare, size)};
+            const RECT tick = Difference(before, ticked, size);
+            const RECT text = Difference(before, bare, size);
+            // Pictures that show neither part were taken while the box
+            // showed nothing of its own (seen once at 144 dpi): again.
+            const bool seen = tick.left < tick.right && text.left < text.right;
+            if ((seen && PixelsOf(box, size) == before) || GetTickCount64() > deadline) {
+                return {tick, text};
             }
             Pump();
         }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -191,6 +192,9 @@ public:
     }
 
     COLORREF At(int x, int y) const {
+        EXPECT_TRUE(x >= 0 && x < width_ && y >= 0 && y < height_)
+            << x << "," << y << " is outside " << width_ << " x " << height_;
+        if (x < 0 || x >= width_ || y < 0 || y >= height_) return CLR_INVALID;
         const std::uint32_t bgr = pixels_[static_cast<std::size_t>(y) * width_ + x];
         return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
     }
@@ -223,6 +227,10 @@ private:
     LONG height_ = 0;
     std::vector<std::uint32_t> pixels_;
 };
+
+bool UnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -302,10 +310,31 @@ protected:
         Pump();
     }
 
-    // As the system does when the window moves to a screen of another dpi.
+    // The window's dpi now: the screen's, unless it was moved.
+    int Dpi() const { return static_cast<int>(window_->Dpi()); }
+
+    // The screen's dpi first, whatever it is, then each of the others.
+    std::vector<int> DpisFromTheScreens(std::initializer_list<int> others) const {
+        std::vector<int> dpis{Dpi()};
+        for (int dpi : others) {
+            if (dpi != Dpi()) dpis.push_back(dpi);
+        }
+        return dpis;
+    }
+
+    // As the system does when the window moves to a screen of another dpi:
+    // it suggests the window's outer size there. Wine draws every frame at
+    // the system dpi, whatever the window's: there the frame stays as it is.
     void ChangeDpi(int dpi) {
-        const SIZE outer = dpi::OuterSize({PixelsAt(10350, dpi), PixelsAt(3660, dpi)},
-                                          WS_OVERLAPPEDWINDOW, 0, static_cast<UINT>(dpi));
+        const SIZE client{PixelsAt(10350, dpi), PixelsAt(3660, dpi)};
+        SIZE outer = dpi::OuterSize(client, WS_OVERLAPPEDWINDOW, 0, static_cast<UINT>(dpi));
+        if (UnderWine()) {
+            RECT now, inside;
+            GetWindowRect(main_, &now);
+            GetClientRect(main_, &inside);
+            outer = {client.cx + (now.right - now.left) - inside.right,
+                     client.cy + (now.bottom - now.top) - inside.bottom};
+        }
         RECT suggested{0, 0, outer.cx, outer.cy};
         SendMessageW(main_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                      reinterpret_cast<LPARAM>(&suggested));
@@ -388,10 +417,11 @@ TEST_F(WindowTest, StartsShownCentredAndEmpty) {
     for (int i = 0; i <= 60; ++i) EXPECT_EQ(Text(SlotName(i)), L"") << i;
 }
 
-// The 32 x 32 and 16 x 16 images of the program's icon: a white window body
-// under a cyan title bar.
+// The 32 x 32 and 16 x 16 images of the program's icon at 96 dpi, as much
+// larger as the screen is denser: a white window body under a cyan title bar.
 TEST_F(WindowTest, Icons) {
-    for (const auto& [which, side] : {std::pair{ICON_BIG, 32}, std::pair{ICON_SMALL, 16}}) {
+    for (const auto& [which, side] : {std::pair{ICON_BIG, MulDiv(32, Dpi(), 96)},
+                                      std::pair{ICON_SMALL, MulDiv(16, Dpi(), 96)}}) {
         const auto icon = reinterpret_cast<HICON>(SendMessageW(main_, WM_GETICON, which, 0));
         ASSERT_NE(icon, nullptr) << side;
         ICONINFO info{};
@@ -469,7 +499,8 @@ std::vector<ControlCase> ControlCases() {
 
 class ControlTable : public WindowTest, public ::testing::WithParamInterface<ControlCase> {};
 
-// Where each control lies, in its container, at 96 and at a higher dpi.
+// Where each control lies, in its container, at the screen's dpi and at the
+// others.
 TEST_P(ControlTable, PlacedFromTwips) {
     const ControlCase& row = GetParam();
     const std::wstring name(row.name, row.name + std::strlen(row.name));
@@ -483,8 +514,8 @@ TEST_P(ControlTable, PlacedFromTwips) {
     EXPECT_EQ((style & WS_TABSTOP) != 0, row.takesFocus);
     EXPECT_TRUE(style & WS_CLIPSIBLINGS);
 
-    for (int dpi : {96, 144, 192}) {
-        if (dpi != 96) ChangeDpi(dpi);
+    for (int dpi : DpisFromTheScreens({96, 144, 192})) {
+        if (dpi != Dpi()) ChangeDpi(dpi);
         RECT r;
         GetWindowRect(control, &r);
         MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
@@ -501,8 +532,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, ControlTable, ::testing::ValuesIn(ControlCase
 // Every slot: an empty, focusable one-line edit of main, wholly under
 // Frame6, at every dpi.
 TEST_F(WindowTest, WordSlots) {
-    for (int dpi : {96, 144}) {
-        if (dpi != 96) ChangeDpi(dpi);
+    for (int dpi : DpisFromTheScreens({96, 144})) {
+        if (dpi != Dpi()) ChangeDpi(dpi);
         const RECT frame6 = PlaceOf(L"Frame6");
         const RECT reach{PixelsAt(4080, dpi), PixelsAt(2520, dpi), PixelsAt(5535, dpi),
                          PixelsAt(3255, dpi)};
@@ -687,12 +718,14 @@ TEST_F(WindowTest, PressWithALongProduct) {
 
 TEST_F(WindowTest, Fonts) {
     auto fontOf = [&](const std::wstring& name) { return FontOf(Find(name)); };
-    const std::optional<LOGFONTW> message = SystemMessageFontAt(96);
+    const std::optional<LOGFONTW> message = SystemMessageFontAt(static_cast<UINT>(Dpi()));
     if (!message) GTEST_SKIP() << "this Windows has no SystemParametersInfoForDpi";
+    // 10.5 points: 14 pixels at 96 dpi, 21 at 144, 28 at 192.
+    auto points10_5 = [](int dpi) { return -MulDiv(21, dpi, 144); };
     for (const wchar_t* name : {L"Frame3", L"Frame1", L"Frame6"}) {
         const LOGFONTW frame = fontOf(name);
         EXPECT_EQ(std::wstring(frame.lfFaceName), L"宋体");
-        EXPECT_EQ(frame.lfHeight, -14);  // 10.5 points at 96 dpi
+        EXPECT_EQ(frame.lfHeight, points10_5(Dpi()));
         EXPECT_EQ(frame.lfWeight, FW_BOLD);
         EXPECT_EQ(frame.lfCharSet, GB2312_CHARSET);
         EXPECT_FALSE(frame.lfItalic || frame.lfUnderline || frame.lfStrikeOut);
@@ -707,11 +740,13 @@ TEST_F(WindowTest, Fonts) {
         EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
     }
 
-    // At 144 dpi: both fonts grow alike and are made anew.
-    ChangeDpi(144);
-    EXPECT_EQ(window_->Dpi(), 144u);
-    EXPECT_EQ(fontOf(L"Frame6").lfHeight, -21);
-    EXPECT_EQ(fontOf(L"Check20").lfHeight, SystemMessageFontAt(144)->lfHeight);
+    // On a screen of another dpi: both fonts change alike and are made anew.
+    const int other = Dpi() == 144 ? 192 : 144;
+    ChangeDpi(other);
+    EXPECT_EQ(Dpi(), other);
+    EXPECT_EQ(fontOf(L"Frame6").lfHeight, points10_5(other));
+    EXPECT_EQ(fontOf(L"Check20").lfHeight,
+              SystemMessageFontAt(static_cast<UINT>(other))->lfHeight);
 }
 
 // What the window is at its dpi: its sizes, every control's place, its
@@ -898,10 +933,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OlderCase{"Windows7SystemDpi", dpi::Newer::None}),
     [](const auto& info) { return std::string(info.param.row); });
 
-bool UnderWine() {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 // Sets the system dpi of Wine's prefix for the processes started while it
 // lives, and puts back what was there.
 class PrefixDpi {
@@ -1019,8 +1050,8 @@ TEST_F(ChineseGlyphs, EveryShownCharacterHasOne) {
 // Cyan everywhere but on the controls; navy captions on Frame1 and Frame6
 // only; nothing black, that is no word slot, anywhere in Frame6.
 TEST_F(WindowTest, ColoursOnScreen) {
-    for (int dpi : {96, 144}) {
-        if (dpi != 96) ChangeDpi(dpi);
+    for (int dpi : DpisFromTheScreens({96, 144})) {
+        if (dpi != Dpi()) ChangeDpi(dpi);
         const Picture picture(main_);
         // Between the frames and below them.
         EXPECT_EQ(picture.At(PixelsAt(60, dpi), PixelsAt(60, dpi)), kCyan) << dpi;

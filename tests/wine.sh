@@ -15,7 +15,9 @@
 #
 # With VANTREL2_WINE_PREFIX=defaults the prefix is left as Wine makes it: no
 # fonts copied, no faces replaced, as a user who has just installed Wine
-# has it. Give the same setting to start, run and stop.
+# has it. With VANTREL2_WINE_DPI=N the prefix's system dpi is N (96 unless
+# set) and the screen is as much larger, as a screen of that density is.
+# Give the same settings to start, run and stop.
 set -euo pipefail
 
 usage() {
@@ -48,7 +50,9 @@ readonly kReplacements=(
 # stands behind the dialog font names. Debian's Wine does not find them in
 # its data folder, so the prefix gets a copy in C:\windows\Fonts.
 readonly kWineFonts=(/usr/share/wine/fonts /usr/lib/x86_64-linux-gnu/wine/fonts)
-readonly kScreen=1280x1024x24
+readonly kDpi=${VANTREL2_WINE_DPI:-96}
+[[ $kDpi =~ ^[1-9][0-9]*$ ]] || { echo "wine.sh: VANTREL2_WINE_DPI=$kDpi is not a dpi" >&2; exit 2; }
+readonly kScreen=$((1280 * kDpi / 96))x$((1024 * kDpi / 96))x24
 
 die() {
     echo "wine.sh: $*" >&2
@@ -105,6 +109,7 @@ recipe() {
     else
         printf '%s\n' "${kReplacements[@]}"
     fi
+    ((kDpi == 96)) || echo "$kDpi dpi"
 }
 
 make_prefix() {
@@ -142,6 +147,11 @@ make_prefix() {
                 die "cannot map ${replacement%%|*} to ${replacement#*|}: $(cat "$dir/wine.log")"
             wineserver -w
         done
+    fi
+    if ((kDpi != 96)); then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$kDpi" /f \
+            </dev/null >>"$dir/wine.log" 2>&1 || die "cannot set $kDpi dpi: $(cat "$dir/wine.log")"
+        wineserver -w
     fi
     recipe >"$WINEPREFIX/vantrel2-recipe"
 }

@@ -144,8 +144,9 @@ hold() {
 # Waits for every program to end, and for the server's end, when the
 # registry is on disk; then holds again.
 settle() {
-    wine "$check" release </dev/null >"$dir/release" 2>&1 ||
-        die "installer_check release: $(cat "$dir/release")"
+    local code=0
+    wine "$check" release </dev/null >"$dir/release" 2>&1 || code=$?
+    ((code == 0)) || die "installer_check release: exit code $code: $(cat "$dir/release")"
     wait "$holder" || die "installer_check hold failed: $(cat "$dir/held")"
     wineserver -w
     hold
