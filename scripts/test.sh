@@ -14,7 +14,9 @@ cd "$(dirname "$0")/.."
 export PATH
 export HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 
-scripts/deps.sh test
+source scripts/steps.sh
+
+step "packages" scripts/deps.sh test
 
 # ccache keeps what the four builds compile, so that a second run, even from
 # a fresh clone in another folder, compiles only what changed. Paths under
@@ -23,21 +25,23 @@ scripts/deps.sh test
 export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
 
-run_suite() {
+build() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DVANTREL2_WERROR=ON "$@"
     cmake --build "$dir"
-    ctest --test-dir "$dir" --output-on-failure
 }
 
-run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step "build/release: build" build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step "build/release: tests" ctest --test-dir build/release --output-on-failure
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
-run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTREL2_SANITIZE=ON -DVANTREL2_BENCHMARKS=OFF
+step "build/sanitize: build" build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTREL2_SANITIZE=ON \
+    -DVANTREL2_BENCHMARKS=OFF
+step "build/sanitize: tests" ctest --test-dir build/sanitize --output-on-failure
 
-scripts/windows.sh test
+step "build/windows: build and tests (scripts/windows.sh test)" scripts/windows.sh test
 
-scripts/web.sh test
+step "build/web: build and tests (scripts/web.sh test)" scripts/web.sh test

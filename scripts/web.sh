@@ -20,7 +20,8 @@ test) testing=ON ;;
     ;;
 esac
 
-scripts/deps.sh test
+source scripts/steps.sh
+step "packages" scripts/deps.sh test
 
 # Debian's Emscripten runs its JavaScript tools with node and finds their
 # modules (acorn) among Debian's, which a Node.js from elsewhere does not
@@ -35,19 +36,19 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 dir=build/web
 node=$(command -v node)
 # ccache is left out here: it does not know Emscripten's compiler.
-emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL2_WERROR=ON \
+step "configure" emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL2_WERROR=ON \
     -DCMAKE_CXX_COMPILER_LAUNCHER= \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$node" \
     -DBUILD_TESTING="$testing" -DVANTREL2_BENCHMARKS=OFF
-cmake --build "$dir"
-cpack -G ZIP --config "$dir/CPackConfig.cmake" -B "$dir"
+step "build" cmake --build "$dir"
+step "zip" cpack -G ZIP --config "$dir/CPackConfig.cmake" -B "$dir"
 if [[ $mode == test ]]; then
     # The page's test tools, exactly as the lockfile pins them; again only
     # when the lockfile changed since.
     tools=tests/web
     if [[ ! -d $tools/node_modules || $tools/package-lock.json -nt $tools/node_modules ]]; then
-        (cd "$tools" && npm ci --no-audit --no-fund)
-        touch "$tools/node_modules"
+        step "test tools (npm ci)" bash -c 'cd "$1" && npm ci --no-audit --no-fund && touch node_modules' \
+            bash "$tools"
     fi
-    ctest --test-dir "$dir" --output-on-failure
+    step "tests" ctest --test-dir "$dir" --output-on-failure
 fi

@@ -19,14 +19,15 @@ test) testing=ON ;;
     ;;
 esac
 
-scripts/deps.sh test
+source scripts/steps.sh
+step "packages" scripts/deps.sh test
 
 dir=build/windows
-cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+step "configure" cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DVANTREL2_WERROR=ON \
     -DBUILD_TESTING="$testing" -DVANTREL2_BENCHMARKS="$testing"
-cmake --build "$dir"
-cpack -G ZIP --config "$dir/CPackConfig.cmake" -B "$dir"
+step "build" cmake --build "$dir"
+step "zip" cpack -G ZIP --config "$dir/CPackConfig.cmake" -B "$dir"
 if [[ $mode == test ]]; then
-    ctest --test-dir "$dir" --output-on-failure
+    step "tests" ctest --test-dir "$dir" --output-on-failure
 fi
