@@ -50,5 +50,7 @@ if [[ $mode == test ]]; then
         step "test tools (npm ci)" bash -c 'cd "$1" && npm ci --no-audit --no-fund && touch node_modules' \
             bash "$tools"
     fi
-    step "tests" ctest --test-dir "$dir" --output-on-failure
+    # Two or more at once: each engine runs in a process, on a display and
+    # with a profile of its own, and mostly waits on the browser.
+    step "tests" ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"
 fi
