@@ -13,7 +13,7 @@ import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import puppeteer from "puppeteer-core";
@@ -21,6 +21,20 @@ import puppeteer from "puppeteer-core";
 import { launch as launchChromium } from "./chromium.mjs";
 
 export const kEngines = ["chromium", "firefox", "webkit"];
+
+// A page test's command line: PAGE [--engine=E] [NAME-SUBSTRING]; every
+// engine unless one is named, and every case unless a part of its name is.
+export function pageTestArguments(args = process.argv.slice(2)) {
+    const engineArg = args.find((a) => a.startsWith("--engine="));
+    const plain = args.filter((a) => !a.startsWith("--engine="));
+    const pagePath = resolve(plain[0] ?? "build/web/vantrel2.html");
+    return {
+        engines: engineArg ? [engineArg.slice("--engine=".length)] : kEngines,
+        pagePath,
+        pageUrl: pathToFileURL(pagePath).href,
+        only: plain[1] ?? "",
+    };
+}
 
 // Playwright's names of keys, as the cases write them.
 const kWebDriverKeys = { Tab: "\uE004", Shift: "\uE008", Enter: "\uE007", Escape: "\uE00C", Space: " ",

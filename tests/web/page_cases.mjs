@@ -10,19 +10,11 @@
 //
 //   node tests/web/page_cases.mjs build/web/vantrel2.html [--engine=E] [NAME-SUBSTRING]
 import { execFileSync } from "node:child_process";
-import { resolve } from "node:path";
-import { pathToFileURL } from "node:url";
 
-import { kEngines, openEngine } from "./engines.mjs";
+import { openEngine, pageTestArguments } from "./engines.mjs";
 import { drawValue, loadExpectations, loadTable } from "./window_cases.mjs";
 
-const args = process.argv.slice(2);
-const engineArg = args.find((a) => a.startsWith("--engine="));
-const plain = args.filter((a) => !a.startsWith("--engine="));
-const engines = engineArg ? [engineArg.slice("--engine=".length)] : kEngines;
-const pagePath = resolve(plain[0] ?? "build/web/vantrel2.html");
-const only = plain[1] ?? "";
-const pageUrl = pathToFileURL(pagePath).href;
+const { engines, pagePath, pageUrl, only } = pageTestArguments();
 
 const table = loadTable();
 const expectations = loadExpectations("page");

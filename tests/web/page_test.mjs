@@ -11,19 +11,11 @@ import { execFileSync } from "node:child_process";
 import { readFileSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
-import { resolve } from "node:path";
-import { pathToFileURL } from "node:url";
 import { inflateSync } from "node:zlib";
 
-import { kEngines, openEngine } from "./engines.mjs";
+import { openEngine, pageTestArguments } from "./engines.mjs";
 
-const args = process.argv.slice(2);
-const engineArg = args.find((a) => a.startsWith("--engine="));
-const plain = args.filter((a) => !a.startsWith("--engine="));
-const engines = engineArg ? [engineArg.slice("--engine=".length)] : kEngines;
-const pagePath = resolve(plain[0] ?? "build/web/vantrel2.html");
-const only = plain[1] ?? "";
-const pageUrl = pathToFileURL(pagePath).href;
+const { engines, pagePath, pageUrl, only } = pageTestArguments();
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
 const kCaption = "Vantrel2-Korimbo配套软件-Zelvik";
