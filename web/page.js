@@ -277,18 +277,34 @@
         box.click();
     });
 
-    // The first callback runs just before the first frame is drawn, the
-    // second just before the next one, once the first is on the screen:
-    // then Form_Load (the caret in Text3, where autofocus has put it as the
+    // Form_Load (the caret in Text3, where autofocus has put it as the
     // window was first drawn, else here; Text2 empty, as the page has it
-    // unless the browser kept what it held), and just after, the start:
-    // nothing of either competes with showing the window.
+    // unless the browser kept what it held), then the start: once the first
+    // frame is on the screen, so that nothing of either competes with
+    // showing it. The first callback runs just before the first frame is
+    // drawn, the second just before the next one; the engine tells when the
+    // first has been shown (a frame drawn is not yet a frame shown: on a
+    // busy machine the showing comes later), and should it never tell (an
+    // engine without paint timing, a page opened out of sight), a second
+    // after is soon enough.
+    const shown = new Promise((resume) => {
+        if (!PerformanceObserver.supportedEntryTypes?.includes("paint")) return resume();
+        new PerformanceObserver((_, observer) => {
+            observer.disconnect();
+            resume();
+        }).observe({ type: "paint", buffered: true });
+        setTimeout(resume, 1000);
+    });
     requestAnimationFrame(() =>
-        requestAnimationFrame(() => {
-            const { product, result } = fieldsOf();
-            if (document.activeElement === document.body) product.focus({ preventScroll: true });
-            if (document.activeElement !== result) result.value = "";
-            setTimeout(start, 0);
-        }),
+        requestAnimationFrame(() =>
+            shown.then(() =>
+                setTimeout(() => {
+                    if (document.activeElement === document.body) byId("Text3").focus({ preventScroll: true });
+                    const result = byId("Text2");
+                    if (document.activeElement !== result) result.value = "";
+                    start();
+                }, 0),
+            ),
+        ),
     );
 })();
