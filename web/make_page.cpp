@@ -8,9 +8,11 @@
 // tables say; narrower, the same controls are laid out for the width. The
 // document's order is the tab order, and every control is named for screen
 // readers as the desktop windows name it. The icon becomes the favicon, and
-// page.js and the module (with its WebAssembly inside) are embedded, so the
-// page asks nothing of the network or of any other file, and its
-// Content-Security-Policy forbids it to.
+// the page's script and the module (its loader and its WebAssembly,
+// deflated) are embedded, so the page asks nothing of the network or of any
+// other file, and its Content-Security-Policy forbids it to.
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +25,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <zlib.h>
 
 #include "layout.h"
 
