@@ -88,6 +88,10 @@
     const start = async () => {
         if (started) return;
         started = true;
+        // Form_Load's Text2 empty, as the page has it unless the browser
+        // kept what it held: here, before any press can write it.
+        const result = byId("Text2");
+        if (document.activeElement !== result) result.value = "";
         // The first frame, or a press, may come while the rest of the file
         // is still arriving: the module's text follows this script, and
         // only a whole document has it whole.
@@ -163,10 +167,9 @@
     });
 
     // Form_Load (the caret in Text3, where autofocus has put it as the
-    // window was first drawn, else here; Text2 empty, as the page has it
-    // unless the browser kept what it held), then the start: once the first
-    // frame is on the screen, so that nothing of either competes with
-    // showing it. The first callback runs just before the first frame is
+    // window was first drawn, else here), then the start, unless a press
+    // has started it already: once the first frame is on the screen, so
+    // that nothing of either competes with showing it. The first callback runs just before the first frame is
     // drawn, the second just before the next one; the engine tells when the
     // first has been shown (a frame drawn is not yet a frame shown: on a
     // busy machine the showing comes later), and should it never tell (an
@@ -185,8 +188,6 @@
             shown.then(() =>
                 setTimeout(() => {
                     if (document.activeElement === document.body) byId("Text3").focus({ preventScroll: true });
-                    const result = byId("Text2");
-                    if (document.activeElement !== result) result.value = "";
                     start();
                 }, 0),
             ),
