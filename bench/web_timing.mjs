@@ -2,9 +2,9 @@
 // page): load to first paint of vantrel2.html against a bare page that shows
 // one Chinese label, loaded in turn; a press with all twenty boxes ticked;
 // a press with a 40,000-character product; the file's size, and the size of
-// the module's text in it (its loader and its WebAssembly as Base64, which
-// the engine reads with the rest before the first frame). It prints medians
-// and asserts nothing.
+// the module's text in it (its loader and its WebAssembly, deflated, as
+// Base64, which the engine reads with the rest before the first frame). It
+// prints medians and asserts nothing.
 //
 //   node bench/web_timing.mjs build/web/vantrel2.html [RUNS]
 //
@@ -86,13 +86,8 @@ console.log(`load to first paint: vantrel2.html ${pageMedian.toFixed(1)} ms, bar
 console.log(`press, all twenty boxes: ${allBoxes.toFixed(3)} ms`);
 console.log(`press, 40,000-character product: ${longProduct.toFixed(3)} ms`);
 console.log(`vantrel2.html: ${statSync(pagePath).size} bytes`);
-// The module's texts as make_page writes them: the loader, and the
-// WebAssembly as Base64.
+// The module's text as make_page writes it: the loader and the WebAssembly,
+// deflated, as Base64.
 const html = readFileSync(pagePath, "utf8");
-const textOf = (id) => {
-    const found = html.match(new RegExp(`<script [^>]*id="${id}">([^]*?)</script>`));
-    return found ? Buffer.byteLength(found[1]) : NaN;
-};
-const loader = textOf("module");
-const wasm = textOf("wasm");
-console.log(`the module's text: ${loader + wasm} bytes (loader ${loader}, WebAssembly as Base64 ${wasm})`);
+const packed = html.match(/<script [^>]*id="module"[^>]*>([^]*?)<\/script>/);
+console.log(`the module's text: ${packed ? Buffer.byteLength(packed[1]) : NaN} bytes`);

@@ -46,8 +46,9 @@ test_packages=(
     # The page (scripts/web.sh): Emscripten and terser (which shortens the
     # module's loader), and the three engines of its tests: Chromium,
     # Firefox ESR, and WebKitGTK's WebDriver (with the library's
-    # MiniBrowser), which runs on an Xvfb display.
-    emscripten terser chromium firefox-esr webkit2gtk-driver
+    # MiniBrowser), which runs on an Xvfb display; zlib, with which the page's
+    # maker packs the module.
+    emscripten terser chromium firefox-esr webkit2gtk-driver zlib1g-dev
     # The window cases' pastes on the page: the X clipboard, filled and
     # emptied from outside the browser.
     xclip

@@ -8,9 +8,11 @@
 // tables say; narrower, the same controls are laid out for the width. The
 // document's order is the tab order, and every control is named for screen
 // readers as the desktop windows name it. The icon becomes the favicon, and
-// page.js and the module (with its WebAssembly inside) are embedded, so the
-// page asks nothing of the network or of any other file, and its
-// Content-Security-Policy forbids it to.
+// the page's script and the module (its loader and its WebAssembly,
+// deflated) are embedded, so the page asks nothing of the network or of any
+// other file, and its Content-Security-Policy forbids it to.
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -151,6 +153,26 @@ std::string Sha256(std::string_view bytes) {
         for (int shift = 24; shift >= 0; shift -= 8) digest += static_cast<char>(word >> shift);
     }
     return digest;
+}
+
+// The bytes packed as raw DEFLATE (RFC 1951), which page.js unpacks: the
+// module's texts at half their size, so that the page is that much less to
+// read before its first frame.
+std::string Deflate(std::string_view bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("cannot start deflate");
+    }
+    std::string out(deflateBound(&stream, bytes.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) throw std::runtime_error("cannot deflate the module");
+    return out;
 }
 
 // A CSP source that allows exactly this inline text.
@@ -385,19 +407,19 @@ std::string Controls() {
         html << "</div>\n";
     }
     // The word slots, beneath Frame6: focusable and named as on the desktop,
-    // never seen. They wait in a template, which the engine neither lays out
-    // nor hands to a browser's form filler, until page.js puts them in its
-    // place as the module starts, once the window is on the screen, or at
-    // a Tab that comes sooner: 61 text fields cost the window's first
-    // drawing more than all the rest of it.
-    html << "<template id=\"slots\">\n";
+    // never seen. They wait as text, which the parser only scans past, until
+    // page.js makes them in this place as the module starts, once the window
+    // is on the screen, or at a Tab that comes sooner: 61 text fields cost
+    // the window's first drawing more than all the rest of it, even in a
+    // template, where each is still made with its inner editor.
+    html << "<script type=\"text/html\" id=\"slots\">\n";
     for (int slot : SlotsInTabOrder()) {
         inOrder(SlotTabIndex(slot));
         html << "<input type=\"text\" class=\"slot\" id=\"" << SlotId(slot) << "\" aria-label=\""
              << Html(kSlotAccessibleName) << slot
              << "\" autocomplete=\"off\" spellcheck=\"false\">\n";
     }
-    html << "</template>\n";
+    html << "</script>\n";
     return html.str();
 }
 
@@ -411,11 +433,13 @@ int main(int argc, char** argv) {
     try {
         const std::string style = "\n" + Style();
         const std::string script = "\n" + Script(ReadFile(argv[5])) + "\n";
-        // Kept as text until page.js starts it after the first paint, so
-        // that nothing of it delays the window's drawing; page.js runs this
-        // very text, which the policy allows by its hash too, and hands it
-        // the WebAssembly, which waits as Base64 text beside it.
+        // Kept packed until page.js starts it after the first paint, so
+        // that nothing of it delays the window's drawing: the loader and
+        // the WebAssembly after it, deflated, as Base64. page.js runs the
+        // loader's very text, which the policy allows by its hash too, and
+        // hands it the WebAssembly.
         const std::string module = "\n" + Script(ReadFile(argv[3])) + "\n";
+        const std::string wasm = ReadFile(argv[4]);
         // No request at all: nothing but the page's own style and scripts,
         // its icon from a data URL, and WebAssembly compiled from the bytes
         // inside the module.
@@ -448,9 +472,9 @@ int main(int argc, char** argv) {
                 "<p id=\"message-text\"></p><form method=\"dialog\"><button>确定</button></form>"
                 "</dialog>\n"
              << "<script>" << script << "</script>\n"
-             << "<script type=\"text/plain\" id=\"module\">" << module << "</script>\n"
-             << "<script type=\"application/octet-stream\" id=\"wasm\">"
-             << Base64(ReadFile(argv[4])) << "</script>\n"
+             << "<script type=\"application/octet-stream\" id=\"module\" data-loader=\""
+             << module.size() << "\" data-size=\"" << module.size() + wasm.size() << "\">"
+             << Base64(Deflate(module + wasm)) << "</script>\n"
              << "</body>\n</html>\n";
         std::ofstream out(argv[1], std::ios::binary);
         out << page.str();

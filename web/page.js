@@ -4,22 +4,37 @@
 // nothing, the message box of a failed press, and the result told to screen
 // readers. Every rule of the program lives in the module; this only draws
 // and forwards.
+//
+// This runs before the window is first drawn, so it does no more then than
+// listen: every element is looked up when first needed, after that.
 "use strict";
 (() => {
-    const main = document.getElementById("main");
     const byId = (id) => document.getElementById(id);
 
-    // The word slots wait in a template until the module starts or the
-    // first Tab comes, whichever is sooner; the fields are the very
-    // elements, wherever they are.
-    const slotTemplate = byId("slots");
+    // The fields the module reads and writes, looked up once.
+    let fields = null;
+    const fieldsOf = () =>
+        (fields ??= {
+            boxes: Array.from({ length: 20 }, (_, k) => byId(`Check${k + 1}`)),
+            product: byId("Text3"),
+            result: byId("Text2"),
+            // Filled as the slots are made, before the module can ask.
+            slots: [],
+        });
+
+    // The word slots wait as text until the module starts or the first Tab
+    // comes, whichever is sooner: then they are made in its place, once.
     const placeSlots = () => {
-        if (slotTemplate.isConnected) slotTemplate.replaceWith(slotTemplate.content);
+        const slotText = byId("slots");
+        if (!slotText) return;
+        slotText.insertAdjacentHTML("afterend", slotText.textContent);
+        slotText.remove();
+        fieldsOf().slots = Array.from({ length: 61 }, (_, i) => byId(`Text1(${i})`));
     };
 
     // The controls in the document's order, which is the tab order: Text3,
     // faming, Text2, the boxes, then the word slots, unseen.
-    const stops = () => Array.from(main.querySelectorAll("input,textarea,button"));
+    const stops = () => Array.from(byId("main").querySelectorAll("input,textarea,button"));
 
     // Tab whatever the engine calls it: WebKitGTK reports Shift+Tab with
     // key "Unidentified", and only code or keyCode say that it is Tab.
@@ -54,35 +69,14 @@
         const box = target?.closest("label")?.querySelector("input");
         if (box) box.focus({ preventScroll: true });
     });
-    // The caption's click ticks its box here, not by the label's own
-    // activation: Chromium withholds that while text is selected anywhere in
-    // the page (it takes the click for the end of a drag over the caption),
-    // and the press above, kept from moving the caret, leaves such a
-    // selection in place (a result selected to be copied, say).
-    document.addEventListener("click", (event) => {
-        const target = event.target instanceof Element ? event.target : null;
-        if (target?.closest("input,textarea,button")) return;
-        const box = target?.closest("label")?.querySelector("input");
-        if (!box) return;
-        event.preventDefault();
-        box.click();
-    });
 
-    const message = byId("message");
     const showFailure = (text) => {
         byId("message-text").textContent = text;
-        message.showModal();
-    };
-
-    const fields = {
-        boxes: Array.from({ length: 20 }, (_, k) => byId(`Check${k + 1}`)),
-        product: byId("Text3"),
-        result: byId("Text2"),
-        slots: Array.from({ length: 61 }, (_, i) => slotTemplate.content.getElementById(`Text1(${i})`)),
+        byId("message").showModal();
     };
 
     // The module, started once the window has been drawn: its loader and
-    // its WebAssembly wait in the page as text until then. The start runs
+    // its WebAssembly wait in the page, packed, until then. The start runs
     // in short tasks, one after the other (the word slots, the bytes, the
     // loader, then the compilation, which the engine does aside), so that no
     // single one keeps a key or a click waiting. A press that comes before
@@ -94,28 +88,32 @@
     const start = async () => {
         if (started) return;
         started = true;
+        // Form_Load's Text2 empty, as the page has it unless the browser
+        // kept what it held: here, before any press can write it.
+        const result = byId("Text2");
+        if (document.activeElement !== result) result.value = "";
         // The first frame, or a press, may come while the rest of the file
-        // is still arriving: the module's texts follow this script, and
-        // only a whole document has them whole.
+        // is still arriving: the module's text follows this script, and
+        // only a whole document has it whole.
         if (document.readyState === "loading") {
             await new Promise((resume) => document.addEventListener("DOMContentLoaded", resume, { once: true }));
         }
         placeSlots();
         await nextTask();
-        // The bytes in slices of 12 KB, each in a task of its own.
-        const base64 = byId("wasm").textContent.trim();
-        const wasmBinary = new Uint8Array((base64.length / 4) * 3 - (base64.match(/=*$/)[0].length));
-        for (let at = 0, out = 0; at < base64.length; at += 16384) {
-            const text = atob(base64.slice(at, at + 16384));
-            for (let i = 0; i < text.length; ++i) wasmBinary[out++] = text.charCodeAt(i);
-            await nextTask();
-        }
+        const packed = byId("module");
+        const text = atob(packed.textContent.trim());
+        const deflated = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; ++i) deflated[i] = text.charCodeAt(i);
+        await nextTask();
+        const bytes = inflate(deflated, Number(packed.dataset.size));
+        const loaderSize = Number(packed.dataset.loader);
+        await nextTask();
         const script = document.createElement("script");
-        script.textContent = byId("module").textContent;
+        script.textContent = new TextDecoder().decode(bytes.subarray(0, loaderSize));
         document.head.appendChild(script);
         await nextTask();
-        const instance = await Vantrel2Module({ wasmBinary });
-        instance.vantrel2Fields = fields;
+        const instance = await Vantrel2Module({ wasmBinary: bytes.subarray(loaderSize) });
+        instance.vantrel2Fields = fieldsOf();
         instance.vantrel2ShowFailure = showFailure;
         module = instance;
         for (const press of waiting.splice(0)) press();
@@ -135,32 +133,64 @@
     // that burst of text changes, the region's among them, but still tells
     // an element added to a live region. A failure is told by its message
     // box, as any dialog is.
-    const announcement = byId("announce");
     const press = () => {
         module._vantrel2_press();
-        if (message.open) return;
+        if (byId("message").open) return;
+        const announcement = byId("announce");
         const told = document.createElement("p");
-        told.textContent = fields.result.value || announcement.dataset.empty;
+        told.textContent = fieldsOf().result.value || announcement.dataset.empty;
         announcement.replaceChildren(told);
     };
-    byId("faming").addEventListener("click", () => {
-        if (module) {
-            press();
-        } else {
-            waiting.push(press);
-            start();
-        }
-    });
-    // The first callback runs just before the first frame is drawn, the
-    // second just before the next one, once the first is on the screen; the
-    // timeout, just after that: nothing of the start competes with showing
-    // the window.
-    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(start, 0)));
 
-    // Form_Load: the caret in Text3 (autofocus puts it there as the window
-    // is first drawn, else it is put there just after), Text2 empty.
-    fields.result.value = "";
-    requestAnimationFrame(() => {
-        if (document.activeElement === document.body) fields.product.focus({ preventScroll: true });
+    // The click of faming presses it. Any other click that is not on a
+    // control: the caption's click ticks its box here, not by the label's
+    // own activation: Chromium withholds that while text is selected
+    // anywhere in the page (it takes the click for the end of a drag over
+    // the caption), and the press above, kept from moving the caret, leaves
+    // such a selection in place (a result selected to be copied, say).
+    document.addEventListener("click", (event) => {
+        const target = event.target instanceof Element ? event.target : null;
+        if (target?.id === "faming") {
+            if (module) {
+                press();
+            } else {
+                waiting.push(press);
+                start();
+            }
+            return;
+        }
+        if (target?.closest("input,textarea,button")) return;
+        const box = target?.closest("label")?.querySelector("input");
+        if (!box) return;
+        event.preventDefault();
+        box.click();
     });
+
+    // Form_Load (the caret in Text3, where autofocus has put it as the
+    // window was first drawn, else here), then the start, unless a press
+    // has started it already: once the first frame is on the screen, so
+    // that nothing of either competes with showing it. The first callback runs just before the first frame is
+    // drawn, the second just before the next one; the engine tells when the
+    // first has been shown (a frame drawn is not yet a frame shown: on a
+    // busy machine the showing comes later), and should it never tell (an
+    // engine without paint timing, a page opened out of sight), a second
+    // after is soon enough.
+    const shown = new Promise((resume) => {
+        if (!PerformanceObserver.supportedEntryTypes?.includes("paint")) return resume();
+        new PerformanceObserver((_, observer) => {
+            observer.disconnect();
+            resume();
+        }).observe({ type: "paint", buffered: true });
+        setTimeout(resume, 1000);
+    });
+    requestAnimationFrame(() =>
+        requestAnimationFrame(() =>
+            shown.then(() =>
+                setTimeout(() => {
+                    if (document.activeElement === document.body) byId("Text3").focus({ preventScroll: true });
+                    start();
+                }, 0),
+            ),
+        ),
+    );
 })();

@@ -370,13 +370,13 @@ const cases = [
     // A page that arrives slowly (a phone's network) is drawn before its
     // end, where the module's texts are: the start after the first frame,
     // and a press, wait for the whole file. Served from here, the file
-    // stops inside the WebAssembly's text until the first frame is drawn and
+    // stops inside the module's text until the first frame is drawn and
     // the start due after it has run. Chromium alone: Playwright can hand
     // over a page whose document is still arriving; the other two engines'
     // navigations return once it has arrived.
     ["a page still arriving: the module waits for the whole file", chromiumOnly(ownPage(async ({ engine }) => {
         const text = readFileSync(pagePath);
-        const cut = text.indexOf('id="wasm">') + 4096;
+        const cut = text.indexOf('id="module"') + 4096;
         let sendRest;
         const rest = new Promise((go) => { sendRest = go; });
         const server = createServer(async (request, response) => {
