@@ -166,27 +166,48 @@ class Speech:
     # After the time stamp; then the voice, if any.
     kLine = re.compile(r" - SPEECH OUTPUT: '(.*)'(?: ?\{.*\}| ?ACSS.*)?$")
 
+    # Orca queues the events it takes from the bus and handles them one by
+    # one, by priority (Orca 48: a focus before a caret move that came with
+    # it). Every event queued and taken again: nothing of the last key waits.
+    kQueued = " - EVENT MANAGER: Queueing "
+    kTaken = " - EVENT MANAGER: Dequeued "
+
     def __init__(self, log, orca, processes):
         self.log, self.orca, self.processes = log, orca, processes
         self.mark = 0
 
-    def all(self):
+    def lines(self):
         if not self.log.exists():
             return []
+        return self.log.read_text(encoding="utf-8", errors="replace").splitlines()
+
+    def all(self):
         said = []
-        for line in self.log.read_text(encoding="utf-8", errors="replace").splitlines():
+        for line in self.lines():
             match = self.kLine.search(line)
             if match:
                 said.append(match.group(1))
         return said
+
+    def waiting_events(self):
+        lines = self.lines()
+        return (sum(1 for line in lines if self.kQueued in line)
+                - sum(1 for line in lines if self.kTaken in line))
 
     def since_mark(self):
         return self.all()[self.mark:]
 
     def hear(self, what, *wanted, seconds=None):
         """Waits until Orca has said, since the last mark, every wanted text
-        (each within one utterance, in that order); sets the mark after the
-        last one and gives back what was said up to it."""
+        (each within one utterance, in that order) and has no event left
+        waiting in its queue; sets the mark after the last one and gives back
+        what was said up to it.
+
+        A key pressed while an event of the last one still waits can lose
+        what Orca says to it: Orca 48 in Firefox, in browse mode, takes a
+        caret move left waiting in the result field (from a Tab that passed
+        through it) for the user moving there, after the focus has reached
+        a box, and then no longer tells that box's state as it changes."""
         def check():
             if self.orca.poll() is not None:
                 raise Failure(f"Orca ended ({self.orca.returncode}): {self.processes.log('orca')}")
@@ -199,7 +220,8 @@ class Speech:
                     return [f"not said: {want!r}; said: {said[-12:]}"]
                 at_ += 1
             self._heard = at_
-            return []
+            waiting = self.waiting_events()
+            return [f"{waiting} events still waiting in Orca's queue"] if waiting else []
 
         eventually(what, check, seconds or kSpeechSeconds)
         said = self.since_mark()[:self._heard]
@@ -363,12 +385,16 @@ def run(target, locale, locale_dir):
         key(env, "Insert+KP_Enter")
         speech.hear("the title read", kCaption)
 
-        key(env, "Tab", "Tab")
+        key(env, "Tab")
+        speech.hear("Tab to the result again", "发明结果：")
+        key(env, "Tab")
         speech.hear("Tab to the last box again", kLastBox)
         key(env, "space")
         speech.hear("the box unticked", changes["not checked"])
-        key(env, "shift+Tab", "shift+Tab")
-        speech.hear("back to the button", "笨！快发明")
+        key(env, "shift+Tab")
+        speech.hear("back to the result again", "发明结果：")
+        key(env, "shift+Tab")
+        speech.hear("back to the button again", "笨！快发明")
         key(env, "space")
         speech.hear("an empty result told", kEmptyTold)
         still_on_button("the press with no box")
