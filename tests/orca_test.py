@@ -18,7 +18,8 @@ the field over AT-SPI: what Orca echoes of it depends on how fast the
 engine tells each character), Tab to the button, the result and the last
 box, tick it, Shift+Tab back to the button and press it, read the window's
 title, untick the box and press again; after each key it waits for what
-Orca says to it (never for a time) and checks the Chinese names, each box's
+Orca says to it and until no event waits in Orca's queue (never for a
+time), and checks the Chinese names, each box's
 role and state, the new phrase said before any further key with the focus
 still on the button, the title, and the empty result told as such.
 
