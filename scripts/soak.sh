@@ -29,7 +29,7 @@ fi
 }
 # Qt on Xvfb, on Wayland and offscreen, the Win32 window under Wine, the page
 # in the browsers.
-tests=${SOAK_TESTS:-'^(desktop\.|qt_window_(test|cases)|windows\.(win32_window_(test|cases)|chinese_in_wine_defaults)|web\.(page|cases))'}
+tests=${SOAK_TESTS:-'^(desktop\.|qt_window_(test|cases)|windows\.(win32_window_(test|cases)|chinese_in_wine_defaults)|web\.(page|cases|orca))'}
 
 # The sanitizer build's settings, as scripts/test.sh gives them.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

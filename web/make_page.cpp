@@ -461,8 +461,12 @@ int main(int argc, char** argv) {
              << Controls()
              // Where a press's result is told to screen readers: a live
              // region, read after whatever is being said, never seen and
-             // never focused, so the focus stays on faming.
-             << "<div id=\"announce\" class=\"unseen\" role=\"status\" aria-live=\"polite\" "
+             // never focused, so the focus stays on faming. A plain polite
+             // region (a section to AT-SPI), not role="status" (a status
+             // bar): Orca 48 lets through its filter of bursts only the
+             // text changes of live sections, and Chromium tells the
+             // region's change in the same burst as the word slots'.
+             << "<div id=\"announce\" class=\"unseen\" aria-live=\"polite\" aria-atomic=\"true\" "
                 "data-empty=\""
              << Html(kEmptyResultAnnouncement) << "\"></div>\n"
              << "</main>\n"

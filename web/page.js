@@ -128,11 +128,8 @@
     // A press, and its result told to screen readers through the live
     // region, after whatever they are saying, with the focus left on
     // faming: a new paragraph each time, so that the same phrase twice is
-    // told twice, and an empty result told as empty. A paragraph and not
-    // bare text: a press also rewrites the word slots, and Orca 48 drops
-    // that burst of text changes, the region's among them, but still tells
-    // an element added to a live region. A failure is told by its message
-    // box, as any dialog is.
+    // told twice, and an empty result told as empty. A failure is told by
+    // its message box, as any dialog is.
     const press = () => {
         module._vantrel2_press();
         if (byId("message").open) return;

@@ -623,12 +623,23 @@ def run(engine, page):
         # A press told through the live region, with the focus left on the
         # button: an empty result as empty, then a phrase, each as Text2
         # holds it.
-        status = next((n for n in nodes if n.role == R.STATUS_BAR), None)
-        if status is None:
-            raise Failure("no live region")
+        # A section: Orca 48 keeps, out of a burst of text changes (a press
+        # rewrites the word slots), only those of live sections.
         # Firefox fills in an object's attributes only when first asked.
-        eventually("the live region polite", lambda: [] if bus.attributes(status.ref).get("live") == "polite"
-                   and S.FOCUSABLE not in bus.states(status.ref) else [bus.attributes(status.ref)])
+        regions = []
+
+        def region_polite():
+            regions[:] = [n for n in nodes if bus.attributes(n.ref).get("id") == "announce"]
+            if len(regions) != 1:
+                return [f"{len(regions)} objects with the region's id"]
+            region = regions[0]
+            if region.role != R.SECTION or bus.attributes(region.ref).get("live") != "polite" \
+                    or S.FOCUSABLE in bus.states(region.ref):
+                return [f"the region a {role_name(region.role)} with {bus.attributes(region.ref)}"]
+            return []
+
+        eventually("the live region a polite section", region_polite)
+        status = regions[0]
         button = by_name[(R.PUSH_BUTTON, kButton)].ref
         result = by_name[(R.ENTRY, kResultFrame)].ref
 

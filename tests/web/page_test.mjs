@@ -465,8 +465,12 @@ const cases = [
     // as twice), an empty result as empty, a failure by its message box
     // alone.
     ["the result told to screen readers after every press", async ({ page }) => {
-        expectEqual(await attribute(page, "#announce", "role"), "status", "the region's role");
+        // No role: a status region is a status bar to AT-SPI, whose changes
+        // Orca 48 drops among the word slots' in Chromium (atspi_test.py
+        // checks the role it is given).
+        expectEqual(await attribute(page, "#announce", "role"), null, "the region's role");
         expectEqual(await attribute(page, "#announce", "aria-live"), "polite", "its politeness");
+        expectEqual(await attribute(page, "#announce", "aria-atomic"), "true", "told whole");
         expectEqual(await textOf(page, "#announce"), "", "nothing told at start");
         const told = async (want, what) => {
             expectEqual(await textOf(page, "#announce"), want, what);
