@@ -450,6 +450,11 @@ def run(target, locale, locale_dir):
 # Chromium's caret move, which comes first, before the focus, it moves to the
 # field in silence and then takes the focus for no change.
 kGatedOrcaMajor = 43
+# The steps it may lose so; any other step missed fails there too.
+kOrcaMayMiss = (
+    "the box ticked", "the box unticked",
+    "Tab to the result", "back to the result",
+)
 kOrcaVersionFile = Path("/usr/lib/python3/dist-packages/orca/orca_platform.py")
 
 
@@ -487,13 +492,15 @@ def main():
     if not gated:
         print(f"Expected: Orca {major} on the page may miss a step now and then (a box's state, the "
               f"result field's name), as the order in which it takes the browser's events allows; "
-              f"a miss is told as a skip. Orca {kGatedOrcaMajor} gates.")
+              f"such a miss is told as a skip, any other fails. Orca {kGatedOrcaMajor} gates.")
     try:
         run(target, locale, options.get("locale-dir"))
     except (Failure, at.GLib.Error, subprocess.CalledProcessError) as error:
-        print(f"{'FAIL' if gated else 'SKIP (a miss of Orca ' + str(major) + ')'} {what}, "
+        known = (not gated and isinstance(error, Failure)
+                 and str(error).startswith(kOrcaMayMiss))
+        print(f"{'SKIP (a miss of Orca ' + str(major) + ')' if known else 'FAIL'} {what}, "
               f"{locale or 'no locale'}: {error}")
-        return 1 if gated else kSkipped
+        return kSkipped if known else 1
     print(f"PASS {what}, {locale or 'no locale'} ({time.monotonic() - started:.1f} s)")
     return 0
 
