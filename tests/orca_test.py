@@ -258,48 +258,14 @@ def type_text(env, text):
 
 def find_control(bus, roles, name):
     """The control, in whichever application tells it."""
-    def search(ref, depth):
-        if bus.role(ref) in roles and bus.name(ref) == name:
-            return ref
-        if depth > 24:
-            return None
-        for child in bus.children(ref):
-            found = search(child, depth + 1)
-            if found:
-                return found
-        return None
-
-    for application in bus.applications():
-        try:
-            found = search(application, 0)
-        except at.GLib.Error:
-            continue
-        if found:
-            return found
-    return None
+    return at.find_object(bus, lambda ref: bus.role(ref) in roles and bus.name(ref) == name)
 
 
 def focused_control(bus):
     """The role and name of what has the focus, in whichever application."""
-    def search(ref, depth):
-        if S.FOCUSED in bus.states(ref) and bus.role(ref) not in {R.FRAME, R.WINDOW, R.DOCUMENT_WEB}:
-            return ref
-        if depth > 24:
-            return None
-        for child in bus.children(ref):
-            found = search(child, depth + 1)
-            if found:
-                return found
-        return None
-
-    for application in bus.applications():
-        try:
-            found = search(application, 0)
-        except at.GLib.Error:
-            continue
-        if found:
-            return f"{at.role_name(bus.role(found))} {bus.name(found)!r}"
-    return "nowhere"
+    found = at.find_object(
+        bus, lambda ref: S.FOCUSED in bus.states(ref) and bus.role(ref) not in {R.FRAME, R.WINDOW, R.DOCUMENT_WEB})
+    return f"{at.role_name(bus.role(found))} {bus.name(found)!r}" if found else "nowhere"
 
 
 def text_of(bus, ref):

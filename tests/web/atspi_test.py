@@ -412,13 +412,13 @@ class Node:
         return f"{role_name(self.role)} {self.name!r}"
 
 
-def find_document(bus):
-    """The page's document, in whichever application tells it."""
+def find_object(bus, wanted, deepest=24):
+    """The first object, in whichever application tells it, that is wanted
+    (a test of its reference), searched from each application down."""
     def search(ref, depth):
-        role = bus.role(ref)
-        if role == R.DOCUMENT_WEB:
-            return ref if bus.name(ref) == kCaption else None
-        if depth > 20:
+        if wanted(ref):
+            return ref
+        if depth > deepest:
             return None
         for child in bus.children(ref):
             found = search(child, depth + 1)
@@ -427,10 +427,20 @@ def find_document(bus):
         return None
 
     for application in bus.applications():
-        found = search(application, 0)
+        try:
+            found = search(application, 0)
+        except GLib.Error:
+            # An application that went away while it was asked.
+            continue
         if found:
             return found
     return None
+
+
+def find_document(bus):
+    """The page's document, in whichever application tells it."""
+    return find_object(bus, lambda ref: bus.role(ref) == R.DOCUMENT_WEB and bus.name(ref) == kCaption,
+                       deepest=20)
 
 
 def read_tree(bus, document):
