@@ -24,6 +24,10 @@ step "packages" scripts/deps.sh test
 # first configures a build folder.
 export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+# Qt's test module defines the test's build and source folders, absolute, for
+# finding test data, which these tests never look for: left out of the hash,
+# the Qt tests too compile once for every clone.
+export CCACHE_IGNOREOPTIONS='-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*'
 
 build() {
     local dir=$1
@@ -33,14 +37,16 @@ build() {
 }
 
 step "build/release: build" build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-step "build/release: tests" ctest --test-dir build/release --output-on-failure
+# Two or more tests at once: each that needs a desktop starts its own display
+# and session; the two that run Orca take turns.
+step "build/release: tests" ctest --test-dir build/release --output-on-failure --parallel "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 step "build/sanitize: build" build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTREL2_SANITIZE=ON \
     -DVANTREL2_BENCHMARKS=OFF
-step "build/sanitize: tests" ctest --test-dir build/sanitize --output-on-failure
+step "build/sanitize: tests" ctest --test-dir build/sanitize --output-on-failure --parallel "$(nproc)"
 
 step "build/windows: build and tests (scripts/windows.sh test)" scripts/windows.sh test
 

@@ -497,7 +497,35 @@ std::vector<ControlCase> ControlCases() {
     return cases;
 }
 
-class ControlTable : public WindowTest, public ::testing::WithParamInterface<ControlCase> {};
+// The rows of a table that only looks at the window, each row at its own
+// control, share one window, made for the table's first row: a window costs a
+// quarter of a second under Wine, and the two control tables have over a
+// hundred rows. Each row leaves the window at the screen's dpi.
+class SharedWindowTest : public WindowTest {
+protected:
+    static void TearDownTestSuite() { shared_.reset(); }
+    void SetUp() override {
+        if (shared_ == nullptr) {
+            WindowTest::SetUp();
+            screenDpi_ = Dpi();
+            return;
+        }
+        window_ = std::move(shared_);
+        main_ = window_->Handle();
+        Pump();
+    }
+    void TearDown() override {
+        if (Dpi() != screenDpi_) ChangeDpi(screenDpi_);
+        shared_ = std::move(window_);
+        Pump();
+    }
+
+private:
+    static inline std::unique_ptr<MainWindow> shared_;
+    static inline int screenDpi_ = 0;
+};
+
+class ControlTable : public SharedWindowTest, public ::testing::WithParamInterface<ControlCase> {};
 
 // Where each control lies, in its container, at the screen's dpi and at the
 // others.
@@ -1305,7 +1333,8 @@ std::vector<AccessibleCase> AccessibleCases() {
     return cases;
 }
 
-class AccessibleTable : public WindowTest, public ::testing::WithParamInterface<AccessibleCase> {};
+class AccessibleTable : public SharedWindowTest,
+                        public ::testing::WithParamInterface<AccessibleCase> {};
 
 // What a screen reader is told of each control: the frames are groupings
 // named by their captions, Text3 and Text2 bear their frames' captions, the
