@@ -112,6 +112,11 @@ recipe() {
     ((kDpi == 96)) || echo "$kDpi dpi"
 }
 
+# Making a prefix takes Wine a quarter of a minute, copying one a fraction of
+# a second: each recipe's prefix is made once for this user, kept in their
+# cache, and copied from there into every build folder (a fresh clone's too).
+readonly kCache=${XDG_CACHE_HOME:-$HOME/.cache}/vantrel2/wine-prefixes
+
 make_prefix() {
     if [[ -f $WINEPREFIX/vantrel2-recipe && $(<"$WINEPREFIX/vantrel2-recipe") == "$(recipe)" ]]; then
         return
@@ -123,6 +128,23 @@ make_prefix() {
         wineserver -w
     fi
     rm -rf "$WINEPREFIX"
+    local kept
+    kept=$kCache/$(recipe | sha256sum | cut -c1-16)
+    if [[ -f $kept/vantrel2-recipe && $(<"$kept/vantrel2-recipe") == "$(recipe)" ]]; then
+        cp -a "$kept" "$WINEPREFIX"
+        return
+    fi
+    new_prefix
+    # Into the cache whole or not at all: a copy under another name, then
+    # renamed (another build may have put one there meanwhile: it is as good).
+    mkdir -p "$kCache"
+    local copy
+    copy=$(mktemp -d "$kCache/new.XXXXXX")
+    cp -a "$WINEPREFIX/." "$copy"
+    mv -T "$copy" "$kept" 2>/dev/null || rm -rf "$copy"
+}
+
+new_prefix() {
     local fonts found=
     if ! defaults; then
         for fonts in "${kWineFonts[@]}"; do
