@@ -35,7 +35,11 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 dir=build/web
 node=$(command -v node)
-# ccache is left out here: it does not know Emscripten's compiler.
+# ccache does not know Emscripten's compiler, only the clang that it runs:
+# when the builds go through ccache (scripts/test.sh), so does that clang.
+if [[ ${CMAKE_CXX_COMPILER_LAUNCHER:-} == ccache ]]; then
+    export EM_COMPILER_WRAPPER=ccache
+fi
 step "configure" emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL2_WERROR=ON \
     -DCMAKE_CXX_COMPILER_LAUNCHER= \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$node" \
