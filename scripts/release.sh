@@ -53,7 +53,8 @@ cpack -G ZIP --config "$windows/CPackConfig.cmake" -B "$windows/package"
 # As scripts/web.sh builds it: Debian's Emscripten finds its modules among
 # Debian's, and ccache wraps the clang that Emscripten's compiler runs.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-export EM_COMPILER_WRAPPER=ccache
+EM_COMPILER_WRAPPER=$(command -v ccache)
+export EM_COMPILER_WRAPPER
 emcmake cmake -S . -B "$web" "${release[@]}" -DCMAKE_CXX_COMPILER_LAUNCHER=
 cmake --build "$web"
 rm -rf "$web/package"

@@ -37,8 +37,10 @@ dir=build/web
 node=$(command -v node)
 # ccache does not know Emscripten's compiler, only the clang that it runs:
 # when the builds go through ccache (scripts/test.sh), so does that clang.
+# Emscripten 3.1.69 starts the wrapper by its path, not through PATH.
 if [[ ${CMAKE_CXX_COMPILER_LAUNCHER:-} == ccache ]]; then
-    export EM_COMPILER_WRAPPER=ccache
+    EM_COMPILER_WRAPPER=$(command -v ccache)
+    export EM_COMPILER_WRAPPER
 fi
 step "configure" emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL2_WERROR=ON \
     -DCMAKE_CXX_COMPILER_LAUNCHER= \
