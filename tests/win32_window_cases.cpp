@@ -417,26 +417,11 @@ protected:
                     EXPECT_TRUE(EqualRect(&was, &is)) << name << " moved";
                 }
             } else if (item.word == "client") {
-                // Wine hands a new state to the window manager and takes the
-                // frame that comes back when it comes: under Wine 10 on a
-                // busy machine, the maximized one may come after the restore.
-                // The size is waited for, within a deadline.
-                const int dpi = static_cast<int>(window_->Dpi());
-                const LONG width = MulDiv(std::stoi(args.at(0)), dpi, 1440);
-                const LONG height = MulDiv(std::stoi(args.at(1)), dpi, 1440);
-                const ULONGLONG deadline = GetTickCount64() + 10000;
                 RECT client;
-                for (;;) {
-                    GetClientRect(main_, &client);
-                    if ((client.right == width && client.bottom == height) ||
-                        GetTickCount64() > deadline) {
-                        break;
-                    }
-                    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-                    Pump();
-                }
-                EXPECT_EQ(client.right, width);
-                EXPECT_EQ(client.bottom, height);
+                GetClientRect(main_, &client);
+                const int dpi = static_cast<int>(window_->Dpi());
+                EXPECT_EQ(client.right, MulDiv(std::stoi(args.at(0)), dpi, 1440));
+                EXPECT_EQ(client.bottom, MulDiv(std::stoi(args.at(1)), dpi, 1440));
             } else {
                 EXPECT_EQ(Utf8(TextOf(Find(item.word))), args.at(0)) << item.word;
             }
