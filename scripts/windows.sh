@@ -29,8 +29,8 @@ step "configure" cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/ming
 step "build" cmake --build "$dir"
 step "zip" cpack -G ZIP --config "$dir/CPackConfig.cmake" -B "$dir"
 if [[ $mode == test ]]; then
-    # Two or more at once: the installer's cases each have a prefix, a
-    # wineserver and a display of their own; the tests that drive the
-    # window's focus and clipboard run alone.
+    # Two or more at once: each dpi's prefix and each installer case has a
+    # wineserver and a display of its own; on one display, the tests that
+    # drive the window's focus and clipboard take turns.
     step "tests" ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"
 fi

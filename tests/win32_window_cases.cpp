@@ -342,9 +342,16 @@ protected:
             PutOnClipboard(main_, item.args.at(0).quoted ? &text : nullptr);
             Key({'V', VK_CONTROL, false});
         } else if (item.word == "maximize" || item.word == "restore") {
+            // The window's answer to the title bar's command is complete when
+            // the command returns, as on Windows; a maximized window is given
+            // its time, for anything the program might do late. Nothing is
+            // pumped after a restore: under Wine 10 the window manager's
+            // frame follows it, and on a busy machine openbox answered Wine's
+            // restored frame with the full screen's size, which Wine then
+            // took for the window's. That is the window manager's doing.
             SendMessageW(main_, WM_SYSCOMMAND, item.word == "maximize" ? SC_MAXIMIZE : SC_RESTORE,
                          0);
-            Pump();
+            if (item.word == "maximize") Pump();
             ASSERT_EQ(IsZoomed(main_) != FALSE, item.word == "maximize");
         } else {
             FAIL() << "no action " << item.word;
