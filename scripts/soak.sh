@@ -10,7 +10,9 @@
 # RUNS defaults to 20; BUILD to every build folder that exists of
 # build/release, build/sanitize, build/windows and build/web. SOAK_TESTS
 # names the tests (a CTest regular expression) instead of the window-driving
-# ones; SOAK_LOAD=0 leaves the cores idle. The log of every failing run is
+# ones; SOAK_LOCALES the locales ("none C.UTF-8" unless set); SOAK_LOAD=0
+# leaves the cores idle. CTest's own CTEST_PARALLEL_LEVEL runs the tests
+# side by side, as scripts/test.sh does. The log of every failing run is
 # kept in build/soak; the tally goes to build/soak/tally and to the output.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
@@ -50,7 +52,7 @@ out=build/soak
 mkdir -p "$out"
 : >"$out/tally.raw"
 for build in "${builds[@]}"; do
-    for locale in none C.UTF-8; do
+    for locale in ${SOAK_LOCALES:-none C.UTF-8}; do
         for ((run = 1; run <= runs; run++)); do
             log=$out/$(basename "$build")-$locale-$run.log
             if [[ $locale == none ]]; then
