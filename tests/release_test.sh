@@ -45,18 +45,29 @@ else
         tar -c --exclude=./build --exclude=node_modules . | tar -x -C "$tree"
     done
 fi
-# Output is kept; only the end of it is shown when a build fails.
+# The two builds run side by side: each has stretches on one core (its
+# configure steps, links and packing) that the other fills. Output is
+# kept; only the end of it is shown when a build fails.
 build() {
     local tree=$1
     shift
-    if ! (cd "$tree" && env "$@" CCACHE_DISABLE=1 scripts/release.sh) >"$tree.log" 2>&1; then
-        tail -n 40 "$tree.log"
-        echo "FAIL: scripts/release.sh failed in $tree (log: $tree.log)" >&2
-        exit 1
-    fi
+    (cd "$tree" && env "$@" CCACHE_DISABLE=1 scripts/release.sh) >"$tree.log" 2>&1
 }
-build "$near" "${unset_epoch[@]}"
-build "$far" SOURCE_DATE_EPOCH="$epoch"
+build "$near" "${unset_epoch[@]}" &
+near_build=$!
+build "$far" SOURCE_DATE_EPOCH="$epoch" &
+far_build=$!
+built=true
+for tree in near far; do
+    pid_name=${tree}_build
+    if ! wait "${!pid_name}"; then
+        log=${!tree}.log
+        tail -n 40 "$log"
+        echo "FAIL: scripts/release.sh failed in ${!tree} (log: $log)" >&2
+        built=false
+    fi
+done
+$built || exit 1
 
 failures=0
 fail() {

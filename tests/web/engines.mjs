@@ -418,7 +418,13 @@ async function webkit() {
         // A case that failed before closing its page leaves its session:
         // the next one takes its place.
         "--replace-on-new-session"],
-        { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, DISPLAY: xvfb.display } });
+        { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, DISPLAY: xvfb.display,
+            // Tiles painted on the CPU, GL left to the compositor alone:
+            // painting them with GL from a thread of its own beside the
+            // compositor's, WebKitGTK 2.50 on Debian 12's software GL
+            // (llvmpipe) crashed its web process in the compositor thread
+            // once in some fifty runs of the page's suite.
+            WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1" } });
     // Whatever way this process ends, the display and the driver end too.
     process.on("exit", () => {
         driver.kill();
