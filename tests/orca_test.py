@@ -52,6 +52,10 @@ kProductFrame, kResultFrame = "要发明的产品", "发明结果："
 # frame itself, a panel).
 kProductField = re.compile("要发明的产品 (?!panel|面板).+")
 kLastBox = "充入2"
+# The events that Orca speaks the result field's name at, as the focus
+# comes to it, and the last box's state at, as it changes.
+kResultFocused = re.compile(rf"object:state-changed:focused for \[[^\]]*: '{kResultFrame}'\] .*\(1, ")
+kBoxChecked = re.compile(rf"object:state-changed:checked for \[[^\]]*: '{kLastBox}'\]")
 kEmptyTold = "发明结果为空"
 
 # A change that Orca has to notice and speak, on a busy machine.
@@ -174,12 +178,21 @@ class Speech:
     # it). Every event queued and taken again: nothing of the last key waits.
     kQueued = " - EVENT MANAGER: Queueing "
     kTaken = " - EVENT MANAGER: Dequeued "
+    # Each event it handles, between these two; what it says of the event
+    # is logged in between.
+    kStarted = re.compile(r"^vvvvv START .* OBJECT EVENT ")
+    kFinished = re.compile(r"^\^\^\^\^\^ FINISHED .* OBJECT EVENT ")
 
-    def __init__(self, log, orca, processes, where):
+    def __init__(self, log, orca, processes, where, known_misses=False):
         self.log, self.orca, self.processes = log, orca, processes
         # Where the focus is, told along with what Orca missed.
         self.where = where
         self.mark = 0
+        # The log's length at the mark: the next step's events come after.
+        self.log_mark = 0
+        # Whether a step that Orca may miss is given up as soon as Orca has
+        # handled the event it should have spoken of (see kOrcaMayMiss).
+        self.known_misses = known_misses
 
     def lines(self):
         if not self.log.exists():
@@ -202,11 +215,27 @@ class Speech:
     def since_mark(self):
         return self.all()[self.mark:]
 
-    def hear(self, what, *wanted, seconds=None):
+    def handled(self, lines, event):
+        """Whether Orca has taken the event (a pattern of its Dequeued line)
+        and finished with it and every other event it took after it."""
+        taken = next((i for i, line in enumerate(lines) if self.kTaken in line and event.search(line)), None)
+        if taken is None:
+            return False
+        after = lines[taken:]
+        started = sum(1 for line in after if self.kStarted.match(line))
+        return started > 0 and started == sum(1 for line in after if self.kFinished.match(line))
+
+    def hear(self, what, *wanted, seconds=None, spoken_at=None):
         """Waits until Orca has said, since the last mark, every wanted text
         (each within one utterance, in that order) and has no event left
         waiting in its queue; sets the mark after the last one and gives back
         what was said up to it.
+
+        spoken_at is the event (a pattern of Orca's Dequeued line) that Orca
+        speaks the wanted texts at. Where a miss of this step is known, once
+        Orca has handled that event and has nothing left waiting without
+        having said them, they will not come: the step fails at once, rather
+        than at the end of the wait.
 
         A key pressed while an event of the last one still waits can lose
         what Orca says to it: Orca 48 in Firefox, in browse mode, takes a
@@ -216,13 +245,18 @@ class Speech:
         def check():
             if self.orca.poll() is not None:
                 raise Failure(f"Orca ended ({self.orca.returncode}): {self.processes.log('orca')}")
+            lines = self.lines()
             said = self.since_mark()
             at_ = 0
             for want in wanted:
                 while at_ < len(said) and not heard(want, said[at_]):
                     at_ += 1
                 if at_ == len(said):
-                    return [f"not said: {want!r}; said: {said[-12:]}"]
+                    missed = f"not said: {want!r}; said: {said[-12:]}"
+                    if (self.known_misses and spoken_at and not self.waiting_events()
+                            and self.handled(lines[self.log_mark:], spoken_at)):
+                        raise Failure(f"{what}, Orca done with the event it speaks at:\n  {missed}")
+                    return [missed]
                 at_ += 1
             self._heard = at_
             waiting = self.waiting_events()
@@ -234,6 +268,7 @@ class Speech:
             raise Failure(f"{failure}\n  the focus: {self.where()}") from None
         said = self.since_mark()[:self._heard]
         self.mark += self._heard
+        self.log_mark = len(self.lines())
         print(f"  {what}: {' / '.join(said)}")
         return said
 
@@ -272,7 +307,7 @@ def text_of(bus, ref):
     return bus.call(ref, "Text", "GetText", at.GLib.Variant("(ii)", (0, -1)))[0]
 
 
-def run(target, locale, locale_dir):
+def run(target, locale, locale_dir, known_misses):
     scratch = Path(tempfile.mkdtemp(prefix="vantrel2-orca-"))
     processes = None
     try:
@@ -327,7 +362,7 @@ def run(target, locale, locale_dir):
 
             eventually("the page on the accessibility bus", document_told, kStartSeconds)
         orca = processes.start("orca", ["orca", "--user-prefs", str(prefs), "--debug-file", str(log)], env)
-        speech = Speech(log, orca, processes, lambda: focused_control(bus))
+        speech = Speech(log, orca, processes, lambda: focused_control(bus), known_misses)
         speech.hear("Orca started", "Screen reader on." if not locale else "屏幕阅读器", seconds=kStartSeconds)
         if kind == "program":
             processes.start("vantrel2", [path], app_env)
@@ -344,15 +379,15 @@ def run(target, locale, locale_dir):
         key(env, "Tab")
         speech.hear("Tab to the button", "笨！快发明")
         key(env, "Tab")
-        speech.hear("Tab to the result", "发明结果：")
+        speech.hear("Tab to the result", "发明结果：", spoken_at=kResultFocused)
         key(env, "Tab")
         said = speech.hear("Tab to the last box", kLastBox)
         if not any(words["check box"] in s and words["not checked"] in s for s in said):
             raise Failure(f"{kLastBox} not told as an unticked box: {said}")
         key(env, "space")
-        speech.hear("the box ticked", changes["checked"])
+        speech.hear("the box ticked", changes["checked"], spoken_at=kBoxChecked)
         key(env, "shift+Tab")
-        speech.hear("back to the result", "发明结果：")
+        speech.hear("back to the result", "发明结果：", spoken_at=kResultFocused)
         key(env, "shift+Tab")
         speech.hear("back to the button", "笨！快发明")
 
@@ -383,13 +418,13 @@ def run(target, locale, locale_dir):
         speech.hear("the title read", kCaption)
 
         key(env, "Tab")
-        speech.hear("Tab to the result again", "发明结果：")
+        speech.hear("Tab to the result again", "发明结果：", spoken_at=kResultFocused)
         key(env, "Tab")
         speech.hear("Tab to the last box again", kLastBox)
         key(env, "space")
-        speech.hear("the box unticked", changes["not checked"])
+        speech.hear("the box unticked", changes["not checked"], spoken_at=kBoxChecked)
         key(env, "shift+Tab")
-        speech.hear("back to the result again", "发明结果：")
+        speech.hear("back to the result again", "发明结果：", spoken_at=kResultFocused)
         key(env, "shift+Tab")
         speech.hear("back to the button again", "笨！快发明")
         key(env, "space")
@@ -460,7 +495,7 @@ def main():
               f"result field's name), as the order in which it takes the browser's events allows; "
               f"such a miss is told as a skip, any other fails. Orca {kGatedOrcaMajor} gates.")
     try:
-        run(target, locale, options.get("locale-dir"))
+        run(target, locale, options.get("locale-dir"), not gated)
     except (Failure, at.GLib.Error, subprocess.CalledProcessError) as error:
         known = (not gated and isinstance(error, Failure)
                  and str(error).startswith(kOrcaMayMiss))
