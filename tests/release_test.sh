@@ -53,17 +53,16 @@ build() {
     shift
     (cd "$tree" && env "$@" CCACHE_DISABLE=1 scripts/release.sh) >"$tree.log" 2>&1
 }
+trees=("$near" "$far") builds=()
 build "$near" "${unset_epoch[@]}" &
-near_build=$!
+builds+=($!)
 build "$far" SOURCE_DATE_EPOCH="$epoch" &
-far_build=$!
+builds+=($!)
 built=true
-for tree in near far; do
-    pid_name=${tree}_build
-    if ! wait "${!pid_name}"; then
-        log=${!tree}.log
-        tail -n 40 "$log"
-        echo "FAIL: scripts/release.sh failed in ${!tree} (log: $log)" >&2
+for i in 0 1; do
+    if ! wait "${builds[i]}"; then
+        tail -n 40 "${trees[i]}.log"
+        echo "FAIL: scripts/release.sh failed in ${trees[i]} (log: ${trees[i]}.log)" >&2
         built=false
     fi
 done
