@@ -147,8 +147,12 @@ copy_tree() {
             [[ -e $file ]] && printf '/%s\n' "$file"
         done >"$list"
     mkdir -p "$root$kTree"
+    # The build folders and the npm tools that the root's own runs installed
+    # stay there: a command run after the tree was copied again
+    # (scripts/soak.sh, say) needs them as they were.
     rsync -a --checksum --delete --delete-excluded --prune-empty-dirs \
         --filter='P /build/' --filter='- /build/' \
+        --filter='P node_modules/' --filter='- node_modules/' \
         --include-from="$list" --include='*/' --exclude='*' ./ "$root$kTree/"
     rm -f "$list"
 }
