@@ -24,13 +24,19 @@ export function launch({ headless = true, env = undefined } = {}) {
     });
 }
 
+// A tab of the size the timing programs load the pages in, in a fresh
+// context: nothing cached from another tab.
+export async function newTab(browser) {
+    const context = await browser.newContext({ viewport: { width: 800, height: 400 } });
+    return context.newPage();
+}
+
 // Milliseconds from the start of navigation to the first paint of the file
 // at path. By default in a fresh context each time, so that nothing is
 // cached between loads; given a page, in that page, whose renderer is then
 // already running.
 export async function firstPaint(browser, path, page = null) {
-    const context = page ? null : await browser.newContext({ viewport: { width: 800, height: 400 } });
-    const tab = page ?? await context.newPage();
+    const tab = page ?? await newTab(browser);
     await tab.goto(pathToFileURL(path).href, { waitUntil: "load" });
     const paint = await tab.evaluate(() => new Promise((done) => {
         const look = () => {
@@ -40,6 +46,6 @@ export async function firstPaint(browser, path, page = null) {
         };
         look();
     }));
-    await context?.close();
+    if (!page) await tab.context().close();
     return paint;
 }
