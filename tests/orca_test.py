@@ -53,9 +53,18 @@ kProductFrame, kResultFrame = "要发明的产品", "发明结果："
 kProductField = re.compile("要发明的产品 (?!panel|面板).+")
 kLastBox = "充入2"
 # The events that Orca speaks the result field's name at, as the focus
-# comes to it, and the last box's state at, as it changes.
-kResultFocused = re.compile(rf"object:state-changed:focused for \[[^\]]*: '{kResultFrame}'\] .*\(1, ")
-kBoxChecked = re.compile(rf"object:state-changed:checked for \[[^\]]*: '{kLastBox}'\]")
+# comes to it, and the last box's state at, as it changes, as Orca 48 and
+# Orca 43 log them when they are taken from the queue.
+kResultFocused = re.compile(rf"object:state-changed:focused (for \[[^\]]*: '{kResultFrame}'\] .*\(1, "
+                            rf"|\[[^\]|]* \| {kResultFrame}\] \(1,)")
+kBoxChecked = re.compile(rf"object:state-changed:checked (for \[[^\]]*: '{kLastBox}'\]"
+                         rf"|\[[^\]|]* \| {kLastBox}\])")
+# Orca's own fault, which any Orca may meet, told by what it logs of it
+# (see known_fault): a result field whose focus it took, from a caret move
+# that came before the focus, without saying so.
+kResultTakenSilently = re.compile(rf"Changing locusOfFocus from .* to \[entry \| {kResultFrame}\]\. Notify: False")
+# How a skip for it starts.
+kKnownFault = "Orca's own fault: "
 kEmptyTold = "发明结果为空"
 
 # A change that Orca has to notice and speak, on a busy machine.
@@ -178,10 +187,10 @@ class Speech:
     # it). Every event queued and taken again: nothing of the last key waits.
     kQueued = " - EVENT MANAGER: Queueing "
     kTaken = " - EVENT MANAGER: Dequeued "
-    # Each event it handles, between these two; what it says of the event
-    # is logged in between.
-    kStarted = re.compile(r"^vvvvv START .* OBJECT EVENT ")
-    kFinished = re.compile(r"^\^\^\^\^\^ FINISHED .* OBJECT EVENT ")
+    # Each event it handles, between these two (Orca 48's, then Orca
+    # 43's); what it says of the event is logged in between.
+    kStarted = re.compile(r"^vvvvv (START .* )?(PROCESS )?OBJECT EVENT ")
+    kFinished = re.compile(r"^\^\^\^\^\^ (FINISHED .* )?(PROCESS )?OBJECT EVENT ")
 
     def __init__(self, log, orca, processes, where, known_misses=False):
         self.log, self.orca, self.processes = log, orca, processes
@@ -225,6 +234,20 @@ class Speech:
         started = sum(1 for line in after if self.kStarted.match(line))
         return started > 0 and started == sum(1 for line in after if self.kFinished.match(line))
 
+    def known_fault(self, what, lines):
+        """Why Orca, whatever its version, said nothing where it should
+        have, where the log of the step shows its own fault as the cause;
+        or None. Asked only once it has nothing left waiting.
+
+        Chromium now and then tells the caret move in the result field
+        before the field's focus: Orca then moves there on the caret move,
+        in silence, and takes the focus for no change."""
+        if (what.startswith(("Tab to the result", "back to the result"))
+                and self.handled(lines, kResultFocused)
+                and any(kResultTakenSilently.search(line) for line in lines)):
+            return "it took the result field's focus from a caret move before it, in silence"
+        return None
+
     def hear(self, what, *wanted, seconds=None, spoken_at=None):
         """Waits until Orca has said, since the last mark, every wanted text
         (each within one utterance, in that order) and has no event left
@@ -253,9 +276,13 @@ class Speech:
                     at_ += 1
                 if at_ == len(said):
                     missed = f"not said: {want!r}; said: {said[-12:]}"
-                    if (self.known_misses and spoken_at and not self.waiting_events()
-                            and self.handled(lines[self.log_mark:], spoken_at)):
-                        raise Failure(f"{what}, Orca done with the event it speaks at:\n  {missed}")
+                    step = lines[self.log_mark:]
+                    if not self.waiting_events():
+                        fault = self.known_fault(what, step)
+                        if fault:
+                            raise Failure(f"{kKnownFault}{what}: {fault}:\n  {missed}")
+                        if self.known_misses and spoken_at and self.handled(step, spoken_at):
+                            raise Failure(f"{what}, Orca done with the event it speaks at:\n  {missed}")
                     return [missed]
                 at_ += 1
             self._heard = at_
@@ -497,8 +524,9 @@ def main():
     try:
         run(target, locale, options.get("locale-dir"), not gated)
     except (Failure, at.GLib.Error, subprocess.CalledProcessError) as error:
-        known = (not gated and isinstance(error, Failure)
-                 and str(error).startswith(kOrcaMayMiss))
+        known = isinstance(error, Failure) and (
+            str(error).startswith(kKnownFault)
+            or (not gated and str(error).startswith(kOrcaMayMiss)))
         print(f"{'SKIP (a miss of Orca ' + str(major) + ')' if known else 'FAIL'} {what}, "
               f"{locale or 'no locale'}: {error}")
         return kSkipped if known else 1

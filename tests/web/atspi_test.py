@@ -297,8 +297,18 @@ def chromium_command(page_url, scratch, env):
     # Without --force-renderer-accessibility Chromium tells its windows on the
     # bus but leaves each page's tree empty (a null child).
     env["ACCESSIBILITY_ENABLED"] = "1"
-    return [os.environ.get("VANTREL2_CHROMIUM", "chromium"),
-            "--no-sandbox", "--disable-gpu", "--ozone-platform=x11",
+    # Chromium will not start its sandbox as root; a user's keeps it.
+    sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
+    # With an English interface Chromium offers to translate the Chinese
+    # page, in a bubble of its own: a second top-level window that comes and
+    # goes by its own timing, and Orca 43's "read title" fails on that window
+    # once it has gone (an error of its own, which it does not catch). The
+    # profile's preference turns the offer off; no switch does any more.
+    preferences = scratch / "profile" / "Default" / "Preferences"
+    preferences.parent.mkdir(parents=True, exist_ok=True)
+    preferences.write_text(json.dumps({"translate": {"enabled": False}}))
+    return [os.environ.get("VANTREL2_CHROMIUM", "chromium"), *sandbox,
+            "--disable-gpu", "--ozone-platform=x11",
             "--force-renderer-accessibility",
             f"--user-data-dir={scratch / 'profile'}",
             "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
