@@ -337,6 +337,7 @@ def text_of(bus, ref):
 def run(target, locale, locale_dir, known_misses):
     scratch = Path(tempfile.mkdtemp(prefix="vantrel2-orca-"))
     processes = None
+    passed = False
     try:
         runtime = scratch / "runtime"
         runtime.mkdir(mode=0o700)
@@ -457,6 +458,7 @@ def run(target, locale, locale_dir, known_misses):
         key(env, "space")
         speech.hear("an empty result told", kEmptyTold)
         still_on_button("the press with no box")
+        passed = True
     finally:
         if processes:
             try:
@@ -465,7 +467,20 @@ def run(target, locale, locale_dir, known_misses):
                 if os.environ.get("VANTREL2_ORCA_KEEP"):
                     print(f"kept {scratch}")
                 else:
+                    keep_logs(scratch, passed)
                     shutil.rmtree(scratch, ignore_errors=True)
+
+
+def keep_logs(scratch, passed):
+    """A run that did not pass leaves the logs of what it started (Orca's
+    debug log among them) in a folder of their own, as the evidence of a
+    fault that comes once in hundreds of runs."""
+    if passed:
+        return
+    kept = Path(tempfile.mkdtemp(prefix="vantrel2-orca-logs-"))
+    for log in scratch.glob("*.log"):
+        shutil.move(str(log), kept / log.name)
+    print(f"logs kept in {kept}")
 
 
 # Orca after 43 (48, in Debian 13) on the page: now and then it loses a
