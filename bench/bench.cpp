@@ -89,10 +89,9 @@ void BM_LoadQtTranslations(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadQtTranslations)->Unit(benchmark::kMicrosecond);
 
-// What one startup child measured, in milliseconds.
+// What one startup child measured after its first paint, in milliseconds.
 struct Start {
-    double firstPaint = 0;    // from the spawn
-    double longestStall = 0;  // of the event loop, after the first paint
+    double longestStall = 0;  // of the event loop
     double keyShown = 0;      // from the first paint
 };
 
