@@ -130,13 +130,24 @@
     // faming: a new paragraph each time, so that the same phrase twice is
     // told twice, and an empty result told as empty. A failure is told by
     // its message box, as any dialog is.
+    //
+    // The region is written once the frame that shows the result is done.
+    // A press rewrites up to 60 word slots, and Chromium tells a screen
+    // reader of everything that changed by then in one burst, in no set
+    // order; Orca 43 drops a text change off the focus while more than 50
+    // events wait behind it, as they do on a busy machine. Written later,
+    // the result comes in a burst of its own, after the slots'.
     const press = () => {
         module._vantrel2_press();
         if (byId("message").open) return;
         const announcement = byId("announce");
         const told = document.createElement("p");
         told.textContent = fieldsOf().result.value || announcement.dataset.empty;
-        announcement.replaceChildren(told);
+        requestAnimationFrame(() =>
+            setTimeout(() => {
+                if (!byId("message").open) announcement.replaceChildren(told);
+            }, 0),
+        );
     };
 
     // The click of faming presses it. Any other click that is not on a

@@ -285,7 +285,10 @@ async function check(page, step, messages) {
             expectEqual(await page.evaluate((id) => document.getElementById(id).value, item.word), a[0], item.word);
             // A press that ended well tells a screen reader what Text2
             // shows (an empty result as empty); a failure tells nothing.
-            const told = await page.evaluate(() => document.getElementById("announce").textContent);
+            // The page tells it once the frame that shows the result is
+            // done: asked after a task that follows the next frame.
+            const told = await page.evaluate(() => new Promise((done) => requestAnimationFrame(() =>
+                setTimeout(() => done(document.getElementById("announce").textContent), 0))));
             if (item.word === "Text2" && told !== "") {
                 expectEqual(told, a[0] || kEmptyTold, "told to screen readers");
             }

@@ -472,8 +472,12 @@ const cases = [
         expectEqual(await attribute(page, "#announce", "aria-live"), "polite", "its politeness");
         expectEqual(await attribute(page, "#announce", "aria-atomic"), "true", "told whole");
         expectEqual(await textOf(page, "#announce"), "", "nothing told at start");
+        // Told once the frame that shows the result is done: asked after a
+        // task that follows the next frame.
+        const toldAfterFrame = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() =>
+            setTimeout(() => done(document.getElementById("announce").textContent), 0))));
         const told = async (want, what) => {
-            expectEqual(await textOf(page, "#announce"), want, what);
+            expectEqual(await toldAfterFrame(), want, what);
             expectEqual(await focused(page), "faming", `focus after ${what}`);
         };
         await tick(page, 7);
@@ -484,7 +488,13 @@ const cases = [
         await told("红色的椅子", "Space on faming");
         await page.evaluate(() => { window.toldBefore = document.getElementById("announce").firstChild; });
         await scriptDraws(page, [pick(0, 14)]);
-        await page.keyboard.press("Space");
+        // Not in the press's own task: Chromium would then tell the result
+        // in one burst with the word slots' changes, where Orca 43 may drop
+        // it (see page.js).
+        expect(await page.evaluate(() => {
+            document.getElementById("faming").click();
+            return document.getElementById("announce").firstChild === window.toldBefore;
+        }), "the region written in the press's own task");
         await told("红色的椅子", "the same phrase again");
         expect(await page.evaluate(() => document.getElementById("announce").firstChild !== window.toldBefore),
                "the same phrase told anew");
@@ -499,7 +509,7 @@ const cases = [
         await scriptDraws(page, [pick(0, 14), 2.0]);
         await page.click("#faming");
         expect(await messageShows(page), "the failure's message shows");
-        expectEqual(await textOf(page, "#announce"), kEmptyTold, "a failure tells nothing more");
+        expectEqual(await toldAfterFrame(), kEmptyTold, "a failure tells nothing more");
         await page.click("#message button");
 
         // Never seen: the window looks the same with and without it, even
