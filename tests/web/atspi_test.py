@@ -352,6 +352,42 @@ class Bus:
             address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
             | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
 
+    def listen_to_text_changes(self):
+        """From now on, gathers every program's text changes in the order the
+        bus brings them: (source, "insert" or "delete", text). A program
+        tells only the events that some client has asked the registry for;
+        the registry's way of asking has grown arguments over the years, so
+        what this one takes is read from its own description."""
+        registry = ("org.a11y.atspi.Registry", "/org/a11y/atspi/registry")
+        described = self.connection.call_sync(
+            *registry, "org.freedesktop.DBus.Introspectable", "Introspect", None, GLib.VariantType("(s)"),
+            Gio.DBusCallFlags.NONE, kCallMilliseconds, None).unpack()[0]
+        method = Gio.DBusNodeInfo.new_for_xml(described).lookup_interface(
+            "org.a11y.atspi.Registry").lookup_method("RegisterEvent")
+        signature = "".join(arg.signature for arg in method.in_args)
+        blank = {"s": "", "as": []}
+        args = ["object:text-changed"] + [blank[arg.signature] for arg in method.in_args[1:]]
+        self.text_changes = []
+
+        def gather(_connection, sender, path, _interface, _signal, parameters):
+            detail, _start, _length, text = parameters.unpack()[:4]
+            self.text_changes.append(((sender, path), detail, text if isinstance(text, str) else ""))
+
+        self.connection.signal_subscribe(None, "org.a11y.atspi.Event.Object", "TextChanged", None, None,
+                                         Gio.DBusSignalFlags.NONE, gather)
+        self.connection.call_sync(*registry, "org.a11y.atspi.Registry", "RegisterEvent",
+                                  GLib.Variant(f"({signature})", tuple(args)), None, Gio.DBusCallFlags.NONE,
+                                  kCallMilliseconds, None)
+
+    def text_changes_so_far(self, ref):
+        """The text changes gathered, up to whatever ref's program told before
+        it answers a call now (a program's messages keep their order)."""
+        self.text(ref)
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        return list(self.text_changes)
+
     def call(self, ref, interface, method, args=None):
         return self.connection.call_sync(ref[0], ref[1], f"org.a11y.atspi.{interface}", method, args, None,
                                          Gio.DBusCallFlags.NONE, kCallMilliseconds, None).unpack()
@@ -672,6 +708,7 @@ def run(engine, page):
                 return problems + state_problems(read_tree(bus, document), kButton, checked)
             return check
 
+        bus.listen_to_text_changes()
         checked = set()
         bus.grab_focus(button)
         eventually("the focus on the button", tree_with(kButton, checked))
@@ -687,8 +724,32 @@ def run(engine, page):
         eventually("the product typed", lambda: [] if bus.text(product) == "ab" else [bus.text(product)])
         bus.grab_focus(button)
         eventually("the focus on the button", tree_with(kButton, checked))
+        bus.text_changes_so_far(button)
+        bus.text_changes.clear()
         bus.do_default_action(button)
         eventually("the phrase told", told_as(lambda said, shown: shown.endswith("色的ab") and said == shown))
+
+        # And on the bus after every word slot's change of the same press:
+        # Chromium tells what a frame changed in one burst, in no set order,
+        # and Orca 43 drops a text change off the focus while more than 50
+        # events wait behind it, as the slots' may on a busy machine.
+        slots = {by_name[(R.ENTRY, slot_name(i))].ref for i in range(kSlotCount)}
+
+        def told_after_the_slots():
+            changes = [(ref, text) for ref, detail, text in bus.text_changes_so_far(button)
+                       if detail.startswith("insert")]
+            region = [i for i, (ref, _) in enumerate(changes) if ref not in slots | {result, product}]
+            if not region:
+                return ["nothing inserted in the region yet"]
+            in_slots = [i for i, (ref, _) in enumerate(changes) if ref in slots]
+            if not in_slots:
+                return ["no slot's change seen: the press rewrote none"]
+            late = [text for i, (ref, text) in enumerate(changes) if ref in slots and i > region[0]]
+            if late:
+                raise Failure(f"{len(late)} of the slots' changes told after the region's: {late[:5]}")
+            return []
+
+        eventually("the region's change after the slots'", told_after_the_slots)
         print(f"{engine}: a press told through the live region, the focus left on the button")
 
         eventually("the slots unseen", lambda: unseen_problems(bus, document, read_tree(bus, document)))
