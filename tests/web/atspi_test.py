@@ -354,7 +354,8 @@ class Bus:
 
     def listen_to_text_changes(self):
         """From now on, gathers every program's text changes in the order the
-        bus brings them: (source, "insert" or "delete", text). A program
+        bus brings them: (source, kind, text), the kind "insert" or "delete"
+        ("insert/system" where the engine made the text itself). A program
         tells only the events that some client has asked the registry for;
         the registry's way of asking has grown arguments over the years, so
         what this one takes is read from its own description."""
