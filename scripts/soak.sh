@@ -30,8 +30,8 @@ fi
     exit 2
 }
 # Qt on Xvfb, on Wayland and offscreen, the Win32 window under Wine, the page
-# in the browsers.
-tests=${SOAK_TESTS:-'^(desktop\.|qt_window_(test|cases)|windows\.(win32_window_(test|cases)|chinese_in_wine_defaults)|web\.(page|cases|orca))'}
+# in the browsers, read over AT-SPI and by Orca.
+tests=${SOAK_TESTS:-'^(desktop\.|qt_window_(test|cases)|windows\.(win32_window_(test|cases)|chinese_in_wine_defaults)|web\.(page|cases|atspi|orca))'}
 
 # The sanitizer build's settings, as scripts/test.sh gives them.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
